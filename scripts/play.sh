@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the game and starts it with the bundled data files as its current directory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/packages.sh"
+bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}"
+cmake -S "$root" -B "$root/build" >/dev/null
+cmake --build "$root/build" --target zurbaty -j"$(nproc)"
+cd "$root/data"
+exec "$root/build/zurbaty"
