@@ -1,0 +1,17 @@
+// Зурбаты: a take-away game against the computer.
+#include "main_u.h"
+#include "media_player.h"
+#include "startup.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    CreateForms();
+    fmMain->show();
+    const int result = application.exec();
+    DestroyForms();
+    TMediaPlayer::ShutdownAudio();
+    return result;
+}

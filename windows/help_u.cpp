@@ -1,0 +1,55 @@
+// The rules window.
+#include "help_u.h"
+
+#include "design_font.h"
+#include "error_box.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+TfmHelp *fmHelp = nullptr;
+
+namespace {
+
+const QString RulesFileName = QStringLiteral("help.txt");
+const QString CannotOpenText = QStringLiteral("Cannot open file %1");
+
+} // namespace
+
+QString DecodeRulesText(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1251");
+    QString text = decoder.decode(bytes);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r"));
+    return text.replace(lineBreak, QStringLiteral("\n"));
+}
+
+TfmHelp::TfmHelp() : TModalWindow(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Правила игры"));
+    setFont(DesignFont(WindowFontPixels));
+    move(274, 153);
+    resize(294, 255); // the designed 302 x 282 frame
+
+    mmHelp = new QPlainTextEdit(QStringLiteral("mmHelp"), this);
+    mmHelp->setReadOnly(true);
+    // Keyboard focus and a cursor, so the text can be moved through without scroll bars.
+    mmHelp->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    mmHelp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mmHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mmHelp);
+}
+
+void TfmHelp::FormCreate()
+{
+    QFile file(RulesFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(CannotOpenText.arg(RulesFileName));
+    mmHelp->setPlainText(DecodeRulesText(file.readAll()));
+}

@@ -1,0 +1,279 @@
+// The main window and the turn flow of a game.
+#include "main_u.h"
+
+#include "about_u.h"
+#include "design_font.h"
+#include "error_box.h"
+#include "figures_u.h"
+#include "help_u.h"
+#include "media_player.h"
+#include "settings_u.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cassert>
+
+TfmMain *fmMain = nullptr;
+TFigure *Figures[MaxFigures + 1] = {};
+
+namespace {
+
+const QString WindowCaption = QStringLiteral("Зурбаты");
+const QString EndOfGameCaption = QStringLiteral("Завершение игры");
+const QString HumanName = QStringLiteral("Человек");
+const QString ComputerName = QStringLiteral("Компьютер");
+
+constexpr int FigureSpacing = 20;
+constexpr int FigureTop = 20;
+
+const char *const Tracks[] = {"scorpions.mp3", "roxette.mp3", "kiss.mp3"};
+
+TFigure *makeFigure(int figureKind, QWidget *owner)
+{
+    switch (figureKind) {
+    case FigureMatch: return new TMatch(owner);
+    case FigureKey: return new TKey(owner);
+    case FigureFlag: return new TFlag(owner);
+    }
+    assert(!"unknown figure kind");
+    return nullptr;
+}
+
+// Qt writes a letter key as the upper-case character, so with a Russian layout the
+// I, N, V and P keys arrive as Ш, Т, М and З.
+QList<QKeySequence> ctrlShortcut(Qt::Key latin, char16_t cyrillic)
+{
+    return {QKeySequence(Qt::CTRL | latin), QKeySequence(Qt::CTRL | Qt::Key(cyrillic))};
+}
+
+} // namespace
+
+void DealFigures(int figureKind, QWidget *field)
+{
+    for (int i = 1; i <= FigureCount; ++i) {
+        try {
+            Figures[i] = makeFigure(figureKind, field);
+        } catch (...) {
+            FigureCount = i - 1;
+            ClearFigures();
+            ResetGame();
+            throw;
+        }
+        Figures[i]->move((i - 1) * FigureSpacing, FigureTop);
+        Figures[i]->show();
+    }
+}
+
+void RemoveFigures(int heapBefore, int count)
+{
+    for (int i = heapBefore; i > heapBefore - count; --i) {
+        assert(Figures[i]);
+        delete Figures[i];
+        Figures[i] = nullptr;
+    }
+}
+
+void ClearFigures()
+{
+    for (int i = 1; i <= FigureCount; ++i) {
+        delete Figures[i];
+        Figures[i] = nullptr;
+    }
+}
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(WindowCaption);
+    setFont(DesignFont(WindowFontPixels));
+    move(128, 111);
+
+    mnMain = menuBar();
+    N1 = mnMain->addMenu(QStringLiteral("Игра"));
+    N3 = N1->addAction(QStringLiteral("Установки"));
+    N3->setShortcuts(ctrlShortcut(Qt::Key_I, u'Ш'));
+    N4 = N1->addAction(QStringLiteral("Новая игра"));
+    N4->setShortcuts(ctrlShortcut(Qt::Key_N, u'Т'));
+    N5 = N1->addAction(QStringLiteral("Выход"));
+    N5->setShortcuts(ctrlShortcut(Qt::Key_V, u'М'));
+    N2 = mnMain->addMenu(QStringLiteral("Справка"));
+    N6 = N2->addAction(QStringLiteral("Правила игры"));
+    N6->setShortcuts(ctrlShortcut(Qt::Key_P, u'З'));
+    N7 = N2->addAction(QStringLiteral("О программе"));
+
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+
+    gbPole = new QGroupBox(QStringLiteral("Игровое поле"), client);
+    gbPole->setGeometry(8, 40, 609, 113);
+
+    const QFont bold = DesignFont(16, true);
+    const QFont plain = DesignFont(16);
+    auto label = [client](const QString &text, const QFont &font, const QRect &geometry) {
+        auto *result = new QLabel(text, client);
+        result->setFont(font);
+        result->setGeometry(geometry);
+        result->adjustSize(); // labels follow their text, whatever the font's width
+        return result;
+    };
+    lbHodit = label(QStringLiteral("ХОДИТ:"), bold, {16, 168, 66, 20});
+    lbWho = label(QString(), bold, {88, 168, 6, 20});
+    lbHowMany = label(QStringLiteral("Сколько взять спичек?"), plain, {16, 208, 177, 20});
+    lbProtokol = label(QStringLiteral("Протокол игры:"), plain, {248, 168, 119, 20});
+
+    auto button = [client, &bold](const QString &text, const QRect &geometry) {
+        auto *result = new QPushButton(text, client);
+        result->setFont(bold);
+        result->setGeometry(geometry);
+        return result;
+    };
+    b1 = button(QStringLiteral("1"), {16, 232, 25, 25});
+    b2 = button(QStringLiteral("2"), {64, 232, 25, 25});
+    b3 = button(QStringLiteral("3"), {112, 232, 25, 25});
+    bMakeStep = button(QStringLiteral("Сделать ход"), {16, 232, 121, 25});
+
+    mmProtokol = new QPlainTextEdit(client);
+    mmProtokol->setGeometry(248, 192, 361, 185);
+    mmProtokol->setReadOnly(true);
+    mmProtokol->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmProtokol->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmProtokol->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    MediaPlayer1 = new TMediaPlayer(this);
+
+    gbPole->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(gbPole, b1);
+    setTabOrder(b1, b2);
+    setTabOrder(b2, b3);
+    setTabOrder(b3, bMakeStep);
+    setTabOrder(bMakeStep, mmProtokol);
+
+    // The client area is 622 x 384 below the menu, as in the designed 630 x 442 frame.
+    resize(622, mnMain->sizeHint().height() + 384);
+
+    auto guarded = [this](void (TfmMain::*handler)()) {
+        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(N3, &QAction::triggered, this, guarded(&TfmMain::N3Click));
+    connect(N4, &QAction::triggered, this, guarded(&TfmMain::N4Click));
+    connect(N5, &QAction::triggered, this, guarded(&TfmMain::N5Click));
+    connect(N6, &QAction::triggered, this, guarded(&TfmMain::N6Click));
+    connect(N7, &QAction::triggered, this, guarded(&TfmMain::N7Click));
+    connect(b1, &QPushButton::clicked, this, guarded(&TfmMain::b1Click));
+    connect(b2, &QPushButton::clicked, this, guarded(&TfmMain::b2Click));
+    connect(b3, &QPushButton::clicked, this, guarded(&TfmMain::b3Click));
+    connect(bMakeStep, &QPushButton::clicked, this, guarded(&TfmMain::bMakeStepClick));
+}
+
+void TfmMain::FormCreate()
+{
+    for (QWidget *control : {static_cast<QWidget *>(b1), static_cast<QWidget *>(b2), static_cast<QWidget *>(b3),
+                             static_cast<QWidget *>(bMakeStep), static_cast<QWidget *>(gbPole),
+                             static_cast<QWidget *>(lbHodit), static_cast<QWidget *>(lbHowMany),
+                             static_cast<QWidget *>(lbProtokol), static_cast<QWidget *>(lbWho),
+                             static_cast<QWidget *>(mmProtokol)})
+        control->hide();
+    ResetGame();
+    mmProtokol->clear();
+}
+
+void TfmMain::N4Click()
+{
+    ClearFigures();
+    FormCreate();
+    const TDealResult deal = StartGame();
+    const int kind = FigureKind;
+    MediaPlayer1->SetFileName(QString::fromLatin1(Tracks[kind]));
+    DealFigures(kind, gbPole);
+    MediaPlayer1->Open();
+    MediaPlayer1->Play();
+    gbPole->show();
+    lbHodit->show();
+    lbProtokol->show();
+    lbWho->show();
+    mmProtokol->show();
+    b2->setEnabled(true);
+    b3->setEnabled(true);
+    if (FirstMover() == 1)
+        showComputersTurn();
+    else
+        showHumansTurn();
+    mmProtokol->appendPlainText(deal.LogLine);
+}
+
+void TfmMain::b1Click() { humanTakes(1); }
+void TfmMain::b2Click() { humanTakes(2); }
+void TfmMain::b3Click() { humanTakes(3); }
+
+void TfmMain::humanTakes(int k)
+{
+    const int heapBefore = FigureCount;
+    const TMoveResult move = HumanTake(k, LastMoveRule());
+    mmProtokol->appendPlainText(move.LogLine);
+    RemoveFigures(heapBefore, move.Removed);
+    if (move.Outcome != goContinues) {
+        endGame(move.Outcome);
+        return;
+    }
+    b1->hide();
+    b2->hide();
+    b3->hide();
+    lbHowMany->hide();
+    showComputersTurn();
+}
+
+void TfmMain::bMakeStepClick()
+{
+    const int heapBefore = FigureCount;
+    const TMoveResult move = ComputerTake(LastMoveRule());
+    mmProtokol->appendPlainText(move.LogLine);
+    RemoveFigures(heapBefore, move.Removed);
+    if (move.Outcome != goContinues) {
+        endGame(move.Outcome);
+        return;
+    }
+    bMakeStep->hide();
+    showHumansTurn();
+    if (FigureCount == 2)
+        b3->setEnabled(false);
+    if (FigureCount == 1) {
+        b2->setEnabled(false);
+        b3->setEnabled(false);
+    }
+}
+
+void TfmMain::showHumansTurn()
+{
+    lbWho->setText(HumanName);
+    lbWho->adjustSize();
+    lbHowMany->show();
+    b1->show();
+    b2->show();
+    b3->show();
+}
+
+void TfmMain::showComputersTurn()
+{
+    lbWho->setText(ComputerName);
+    lbWho->adjustSize();
+    bMakeStep->show();
+}
+
+void TfmMain::endGame(TGameOutcome outcome)
+{
+    // No parent: the box belongs to the application and blocks every window.
+    QMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
+    box.exec();
+    FormCreate();
+    MediaPlayer1->Stop();
+    MediaPlayer1->Close();
+}
+
+void TfmMain::N3Click() { fmSettings->exec(); }
+void TfmMain::N5Click() { close(); }
+void TfmMain::N6Click() { fmHelp->exec(); }
+void TfmMain::N7Click() { fmAbout->exec(); }

@@ -1,0 +1,89 @@
+// The background-music player on SDL_mixer.
+#include "media_player.h"
+
+#include "error_box.h"
+
+#include <QFile>
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace {
+
+const QString NoDeviceText = QStringLiteral("No MCI device open");
+const QString UnknownErrorText = QStringLiteral("Unknown error code");
+
+bool audioOpen = false;
+
+// Mix_GetError keeps old text after successful calls: call this only right after a failure.
+AppError lastAudioError()
+{
+    const QString text = QString::fromUtf8(Mix_GetError());
+    return AppError(text.isEmpty() ? UnknownErrorText : text);
+}
+
+// Opening and closing the output costs about 0.1 s, so it is opened once and kept.
+void ensureAudioOutput()
+{
+    if (audioOpen)
+        return;
+    // Otherwise SDL takes over SIGINT and SIGTERM and the program no longer ends on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        throw lastAudioError();
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) < 0) {
+        const AppError error = lastAudioError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw error;
+    }
+    audioOpen = true;
+}
+
+} // namespace
+
+TMediaPlayer::TMediaPlayer(QObject *owner) : QObject(owner) {}
+
+TMediaPlayer::~TMediaPlayer()
+{
+    Close();
+}
+
+void TMediaPlayer::Open()
+{
+    Close();
+    ensureAudioOutput();
+    m_music = Mix_LoadMUS(QFile::encodeName(m_fileName).constData());
+    if (!m_music)
+        throw lastAudioError();
+}
+
+void TMediaPlayer::Play()
+{
+    if (!m_music)
+        throw AppError(NoDeviceText);
+    Mix_PlayMusic(m_music, 0);
+}
+
+void TMediaPlayer::Stop()
+{
+    if (!m_music)
+        throw AppError(NoDeviceText);
+    Mix_HaltMusic();
+}
+
+void TMediaPlayer::Close()
+{
+    if (!m_music)
+        return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(m_music);
+    m_music = nullptr;
+}
+
+void TMediaPlayer::ShutdownAudio()
+{
+    if (!audioOpen)
+        return;
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioOpen = false;
+}

@@ -1,0 +1,33 @@
+// The invisible background-music player on SDL_mixer: set a file name, open, play once
+// without waiting, stop, close.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+struct _Mix_Music;
+
+class TMediaPlayer : public QObject {
+public:
+    explicit TMediaPlayer(QObject *owner);
+    ~TMediaPlayer() override;
+
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+
+    // Closes any open track, then opens the file; raises the audio library's text on failure.
+    void Open();
+    // Starts from the beginning, once; raises "No MCI device open" with no track open.
+    void Play();
+    void Stop();
+    // Releases the open track, if any.
+    void Close();
+    bool IsOpen() const { return m_music != nullptr; }
+
+    // Closes the audio output, which stays open from the first Open until the program ends.
+    static void ShutdownAudio();
+
+private:
+    QString m_fileName;
+    _Mix_Music *m_music = nullptr;
+};

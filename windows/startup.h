@@ -1,0 +1,7 @@
+// Creating and destroying the program's four windows.
+#pragma once
+
+// Creates the main window, the About box, the settings dialog and the rules window in
+// that order; an error in a window's creation handler is shown, and start-up goes on.
+void CreateForms();
+void DestroyForms();
