@@ -1,0 +1,198 @@
+// Shared by the window tests: a temporary folder holding copies of data/ as the current
+// directory, a watcher that records and closes every modal box, and the look of the main window.
+#pragma once
+
+#include "about_u.h"
+#include "figures_u.h"
+#include "help_u.h"
+#include "main_u.h"
+#include "settings_u.h"
+#include "startup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    Qt::WindowModality modality;
+};
+
+// Polls for modal windows: message boxes are recorded and closed with OK; another modal
+// window is handed to `onWindow` once, which must close it.
+class ModalWatcher : public QObject {
+public:
+    ModalWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::poll);
+        m_timer.start(5);
+    }
+
+    QList<SeenBox> boxes;
+    std::function<void(QDialog *)> onWindow;
+    // Called while a message box is open, before it is closed.
+    std::function<void(QMessageBox *)> onBox;
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const SeenBox &box : boxes)
+            result << box.text;
+        return result;
+    }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (!box->isVisible())
+                return;
+            boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->windowModality()});
+            if (onBox)
+                onBox(box);
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto *window = qobject_cast<QDialog *>(modal); window && window->isVisible() && onWindow) {
+            auto handler = std::move(onWindow);
+            onWindow = nullptr;
+            handler(window);
+        }
+    }
+
+    QTimer m_timer;
+};
+
+// A temporary copy of data/ as the current directory for as long as it lives.
+class DataFolder {
+public:
+    DataFolder() : m_previous(QDir::currentPath())
+    {
+        const QDir source(QStringLiteral(ZURBATY_DATA_DIR));
+        for (const QString &name : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(name), m_folder.filePath(name));
+        QDir::setCurrent(m_folder.path());
+    }
+    ~DataFolder() { QDir::setCurrent(m_previous); }
+
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+    void remove(const QString &name) const { QFile::remove(path(name)); }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void restore(const QString &name) const
+    {
+        remove(name);
+        QFile::copy(QDir(QStringLiteral(ZURBATY_DATA_DIR)).filePath(name), path(name));
+    }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_folder;
+};
+
+enum class Look { Idle, HumansTurn, ComputersTurn };
+
+// Each test gets a fresh data folder and modal watcher; start() runs start-up as the program does.
+class GuiTest : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<DataFolder> folder;
+    std::unique_ptr<ModalWatcher> watcher;
+
+    void start()
+    {
+        FigureKind = FigureMatch;
+        CreateForms();
+        fmMain->show();
+        activateMain();
+    }
+
+    static void activateMain()
+    {
+        fmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fmMain));
+    }
+
+    static QStringList logLines()
+    {
+        const QString text = fmMain->mmProtokol->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+
+    static bool shown(QWidget *control) { return control->isVisibleTo(fmMain); }
+
+    // The visibility of the ten game controls in each look.
+    static void verifyLook(Look look)
+    {
+        const bool game = look != Look::Idle;
+        const bool human = look == Look::HumansTurn;
+        QCOMPARE(shown(fmMain->gbPole), game);
+        QCOMPARE(shown(fmMain->lbHodit), game);
+        QCOMPARE(shown(fmMain->lbWho), game);
+        QCOMPARE(shown(fmMain->lbProtokol), game);
+        QCOMPARE(shown(fmMain->mmProtokol), game);
+        QCOMPARE(shown(fmMain->lbHowMany), human);
+        QCOMPARE(shown(fmMain->b1), human);
+        QCOMPARE(shown(fmMain->b2), human);
+        QCOMPARE(shown(fmMain->b3), human);
+        QCOMPARE(shown(fmMain->bMakeStep), look == Look::ComputersTurn);
+        if (game)
+            QCOMPARE(fmMain->lbWho->text(), human ? QStringLiteral("Человек") : QStringLiteral("Компьютер"));
+        QVERIFY(fmMain->b1->isEnabled());
+    }
+
+    // Slots 1..FigureCount are live figures in their places; the rest are empty.
+    static void verifyBoard()
+    {
+        for (int i = 1; i <= MaxFigures; ++i) {
+            if (i <= FigureCount) {
+                QVERIFY2(Figures[i], qPrintable(QString::number(i)));
+                QCOMPARE(Figures[i]->parentWidget(), fmMain->gbPole);
+                QCOMPARE(Figures[i]->pos(), QPoint((i - 1) * 20, 20));
+            } else {
+                QVERIFY2(!Figures[i], qPrintable(QString::number(i)));
+            }
+        }
+        int onField = 0;
+        for (QObject *child : fmMain->gbPole->children())
+            onField += child->isWidgetType();
+        QCOMPARE(onField, FigureCount);
+    }
+
+    static void newGame() { QTest::keyClick(fmMain, Qt::Key_N, Qt::ControlModifier); }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<DataFolder>();
+        watcher = std::make_unique<ModalWatcher>();
+    }
+
+    void cleanup()
+    {
+        DestroyForms();
+        ResetGame();
+        watcher.reset();
+        folder.reset();
+    }
+};

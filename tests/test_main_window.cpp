@@ -1,0 +1,294 @@
+// The main window: start-up, the three looks, whole games through the real buttons and
+// menu, the end-of-game box, the shortcuts and the standard error box.
+#include "gui_fixture.h"
+
+#include "error_box.h"
+#include "radio_group.h"
+
+#include <QMenuBar>
+
+class TestMainWindow : public GuiTest {
+    Q_OBJECT
+
+    static void setRule(int rule) { fmSettings->rgStep->SetItemIndex(rule); }
+    static void setFirstMover(int who) { fmSettings->rgFirst->SetItemIndex(who); }
+
+    // Plays one whole game with the human always taking `take` (or what is left),
+    // checking the look, the log and the board after every move; tells who moved last.
+    bool playGameHumanMovedLast(int take)
+    {
+        newGame();
+        const int dealt = FigureCount;
+        [&] {
+            QCOMPARE(logLines(), QStringList{QStringLiteral("На игровом поле %1 фигур.").arg(dealt)});
+            verifyBoard();
+        }();
+        bool humanMovedLast = false;
+        while (FigureCount > 0) {
+            const int before = FigureCount;
+            const int lines = logLines().size();
+            const bool humansTurn = shown(fmMain->b1);
+            if (humansTurn) {
+                const int k = std::min(take, before);
+                QPushButton *buttons[] = {fmMain->b1, fmMain->b2, fmMain->b3};
+                QTest::mouseClick(buttons[k - 1], Qt::LeftButton);
+                if (FigureCount > 0) {
+                    [&] {
+                        QCOMPARE(logLines().size(), lines + 1);
+                        QCOMPARE(logLines().last(), QStringLiteral("Ходит человек. Убирается фигур:%1. Остается фигур:%2")
+                                                        .arg(k).arg(before - k));
+                        verifyLook(Look::ComputersTurn);
+                    }();
+                }
+            } else {
+                QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
+                if (FigureCount > 0) {
+                    const int n = ComputerChoice(before, LastMoveRule());
+                    [&] {
+                        QCOMPARE(FigureCount, before - n);
+                        QCOMPARE(logLines().last(), QStringLiteral("Ходит компьютер. Убирается фигур:%1. Остается фигур:%2")
+                                                        .arg(n).arg(before - n));
+                        verifyLook(Look::HumansTurn);
+                        QCOMPARE(fmMain->b2->isEnabled(), FigureCount >= 2);
+                        QCOMPARE(fmMain->b3->isEnabled(), FigureCount >= 3);
+                    }();
+                }
+            }
+            humanMovedLast = humansTurn;
+            verifyBoard();
+        }
+        return humanMovedLast;
+    }
+
+private slots:
+    void applicationTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "/usr/bin/zurbaty" << "zurbaty";
+        QTest::newRow("upper case") << "/opt/ZURBATY" << "Zurbaty";
+        QTest::newRow("with a dot") << "/games/Zurbaty.exe" << "Zurbaty";
+        QTest::newRow("two dots, cut at the first") << "ZuRbAtY.v1.bin" << "Zurbaty";
+        QTest::newRow("no folder") << "game" << "game";
+        QTest::newRow("starts with a dot") << "/x/.hidden" << "";
+        QTest::newRow("cyrillic") << "/x/ЗУРБАТЫ" << "Зурбаты";
+    }
+
+    void applicationTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Cannot open file match.bmp" << "Cannot open file match.bmp.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("comma") << "well," << "well,";
+        QTest::newRow("space") << "gap " << "gap ";
+        QTest::newRow("slash is above the full stop") << "a/" << "a/.";
+        QTest::newRow("digit") << "code 5" << "code 5.";
+        QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void startUpShowsOnlyTheMenu()
+    {
+        start();
+        QVERIFY(watcher->boxes.isEmpty());
+        verifyLook(Look::Idle);
+        QCOMPARE(fmMain->windowTitle(), QStringLiteral("Зурбаты"));
+        QCOMPARE(FigureCount, 0);
+        QVERIFY(!fmSettings->isVisible() && !fmHelp->isVisible());
+    }
+
+    void menu()
+    {
+        start();
+        const QList<QAction *> menus = fmMain->mnMain->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QStringLiteral("Игра"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("Справка"));
+        const QList<QAction *> items = {fmMain->N3, fmMain->N4, fmMain->N5, fmMain->N6, fmMain->N7};
+        const QStringList texts = {"Установки", "Новая игра", "Выход", "Правила игры", "О программе"};
+        const QStringList keys = {"Ctrl+I", "Ctrl+N", "Ctrl+V", "Ctrl+P", ""};
+        QCOMPARE(fmMain->N1->actions(), (QList<QAction *>{fmMain->N3, fmMain->N4, fmMain->N5}));
+        QCOMPARE(fmMain->N2->actions(), (QList<QAction *>{fmMain->N6, fmMain->N7}));
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i]->text(), texts[i]);
+            QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), keys[i]);
+        }
+    }
+
+    void wholeGames_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<int>("firstMover");
+        QTest::addColumn<int>("take");
+        QTest::newRow("human first, last mover wins") << 0 << 0 << 1;
+        QTest::newRow("human first, last mover loses") << 1 << 0 << 3;
+        QTest::newRow("computer first, last mover wins") << 0 << 1 << 2;
+        QTest::newRow("computer first, last mover loses") << 1 << 1 << 1;
+    }
+
+    void wholeGames()
+    {
+        QFETCH(int, rule);
+        QFETCH(int, firstMover);
+        QFETCH(int, take);
+        start();
+        setRule(rule);
+        setFirstMover(firstMover);
+
+        bool seenWhileOpen = false;
+        watcher->onBox = [&](QMessageBox *) {
+            // The final log line and the emptied field stay until the box is closed.
+            seenWhileOpen = shown(fmMain->gbPole) && logLines().last().endsWith(QStringLiteral("Остается фигур:0"));
+        };
+        newGame();
+        verifyLook(firstMover == 1 ? Look::ComputersTurn : Look::HumansTurn);
+        ClearFigures();
+        ResetGame();
+        watcher->boxes.clear();
+
+        const bool humanMovedLast = playGameHumanMovedLast(take);
+        QCOMPARE(watcher->boxes.size(), 1);
+        const SeenBox box = watcher->boxes.first();
+        QCOMPARE(box.title, QStringLiteral("Завершение игры"));
+        const bool humanWon = humanMovedLast == (rule == LastMoverWins);
+        QCOMPARE(box.text, humanWon ? QStringLiteral("Человек выиграл!") : QStringLiteral("Компьютер выиграл!"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.modality, Qt::ApplicationModal);
+        QVERIFY(seenWhileOpen);
+        verifyLook(Look::Idle);
+        QVERIFY(logLines().isEmpty());
+        QCOMPARE(FigureCount, 0);
+        verifyBoard();
+    }
+
+    void winnerFollowsTheRule_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("winner");
+        QTest::newRow("last mover wins") << 0 << "Человек выиграл!";
+        QTest::newRow("last mover loses") << 1 << "Компьютер выиграл!";
+    }
+
+    // The human takes the last figures: a heap trimmed to 3 on the human's turn.
+    void winnerFollowsTheRule()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, winner);
+        start();
+        setRule(rule);
+        newGame();
+        RemoveFigures(FigureCount, FigureCount - 3);
+        FigureCount = 3;
+        QTest::mouseClick(fmMain->b3, Qt::LeftButton);
+        QCOMPARE(watcher->texts(), QStringList{winner});
+        verifyLook(Look::Idle);
+    }
+
+    void computerLeavingOneDisablesTwoAndThree()
+    {
+        start();
+        setRule(1);
+        setFirstMover(1);
+        newGame();
+        RemoveFigures(FigureCount, FigureCount - 2);
+        FigureCount = 2;
+        QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
+        QCOMPARE(FigureCount, 1);
+        verifyLook(Look::HumansTurn);
+        QVERIFY(!fmMain->b2->isEnabled());
+        QVERIFY(!fmMain->b3->isEnabled());
+        newGame();
+        QVERIFY(fmMain->b2->isEnabled());
+        QVERIFY(fmMain->b3->isEnabled());
+        verifyBoard();
+    }
+
+    void newGameDuringTheComputersTurn()
+    {
+        start();
+        setFirstMover(0);
+        newGame();
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        verifyLook(Look::ComputersTurn);
+        newGame();
+        QVERIFY(watcher->boxes.isEmpty());
+        QCOMPARE(logLines(), QStringList{QStringLiteral("На игровом поле %1 фигур.").arg(FigureCount)});
+        verifyLook(Look::HumansTurn);
+        verifyBoard();
+    }
+
+    void shortcutsWithRussianLayout()
+    {
+        start();
+        // Qt reports a letter key by the layout's upper-case character.
+        QTest::sendKeyEvent(QTest::Click, fmMain, Qt::Key(u'Т'), QStringLiteral("т"), Qt::ControlModifier);
+        verifyLook(Look::HumansTurn);
+        fmMain->mmProtokol->setFocus();
+        QTest::sendKeyEvent(QTest::Click, fmMain->mmProtokol, Qt::Key(u'М'), QStringLiteral("м"), Qt::ControlModifier);
+        QVERIFY(!fmMain->isVisible());
+    }
+
+    void exitWhileTheLogHasFocus()
+    {
+        start();
+        newGame();
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        fmMain->mmProtokol->setFocus();
+        QVERIFY(fmMain->mmProtokol->hasFocus());
+        QTest::keyClick(fmMain->mmProtokol, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!fmMain->isVisible());
+        QVERIFY(watcher->boxes.isEmpty());
+    }
+
+    void exitFromTheMenu()
+    {
+        start();
+        fmMain->N5->trigger();
+        QVERIFY(!fmMain->isVisible());
+    }
+
+    void handlerErrorShowsTheBoxAndTheProgramGoesOn()
+    {
+        folder->remove("scorpions.mp3");
+        start();
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        const SeenBox box = watcher->boxes.first();
+        QCOMPARE(box.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!box.text.isEmpty());
+        // The new game stops with its figures dealt on the hidden field and no log line.
+        verifyLook(Look::Idle);
+        QVERIFY(logLines().isEmpty());
+        QVERIFY(FigureCount >= 10);
+        verifyBoard();
+
+        folder->restore("scorpions.mp3");
+        activateMain();
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        verifyLook(Look::HumansTurn);
+        verifyBoard();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
