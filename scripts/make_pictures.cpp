@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +34,8 @@ QImage toIndexed(const QImage &image, int tableSize)
         table.append(qRgb(0, 0, 0));
     QImage indexed(image.size(), QImage::Format_Indexed8);
     indexed.setColorTable(table);
+    // The writer copies whole scan lines, padding included, which fill() leaves untouched.
+    std::memset(indexed.bits(), 0, size_t(indexed.sizeInBytes()));
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             indexed.setPixel(x, y, uint(table.indexOf(image.pixel(x, y))));

@@ -1,0 +1,50 @@
+// Shows the program's windows in one chosen state for a few seconds, so that a screenshot
+// can be taken of states that play reaches only by chance (a heap of 30, say).
+// Run it in a folder holding the data files: snapshot heap-match|heap-key|heap-flag|settings|help|about
+#include "about_u.h"
+#include "help_u.h"
+#include "main_u.h"
+#include "settings_u.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QString state = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    CreateForms();
+    fmMain->show();
+    QTimer::singleShot(4000, &application, &QApplication::quit);
+    const QStringList heaps = {"heap-match", "heap-key", "heap-flag"};
+    if (heaps.contains(state)) {
+        FigureKind = quint8(heaps.indexOf(state));
+        fmMain->N4Click();
+        ClearFigures();
+        FigureCount = MaxFigures;
+        DealFigures(FigureKind, fmMain->gbPole);
+        fmMain->mmProtokol->setPlainText(QStringLiteral("На игровом поле 30 фигур."));
+    } else if (state == "settings") {
+        fmSettings->imKeyClick();
+        QTimer::singleShot(0, fmSettings, [] { fmSettings->exec(); });
+    } else if (state == "help") {
+        QTimer::singleShot(0, fmHelp, [] { fmHelp->exec(); });
+    } else if (state == "about") {
+        QTimer::singleShot(0, fmAbout, [] { fmAbout->exec(); });
+    } else {
+        std::fprintf(stderr, "usage: snapshot heap-match|heap-key|heap-flag|settings|help|about\n");
+        return 2;
+    }
+    QTimer::singleShot(3900, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    const int result = application.exec();
+    DestroyForms();
+    return result;
+}
