@@ -69,9 +69,10 @@ private:
                 onBox(box);
             box->button(QMessageBox::Ok)->click();
         } else if (auto *window = qobject_cast<QDialog *>(modal); window && window->isVisible() && onWindow) {
-            auto handler = std::move(onWindow);
+            // Run outside this timer's slot: Qt does not fire a timer again while its slot
+            // runs, so a box opened by the handler would never be closed.
+            QTimer::singleShot(0, window, [handler = std::move(onWindow), window] { handler(window); });
             onWindow = nullptr;
-            handler(window);
         }
     }
 
