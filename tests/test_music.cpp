@@ -1,0 +1,212 @@
+// The background music, heard through SDL's disk audio driver: what the program plays
+// is written to a file as raw 16-bit stereo samples, in real time.
+#include "gui_fixture.h"
+
+#include "error_box.h"
+#include "media_player.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace {
+
+constexpr qint64 BytesPerSecond = 44100 * 2 * 2;
+
+QString outputPath()
+{
+    return QString::fromLocal8Bit(qgetenv("SDL_DISKAUDIOFILE"));
+}
+
+qint64 outputSize()
+{
+    return QFileInfo(outputPath()).size();
+}
+
+// Waits until `bytes` more have been written after `mark`, then returns them.
+QByteArray outputAfter(qint64 mark, qint64 bytes)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (outputSize() < mark + bytes && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    QFile file(outputPath());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(mark))
+        return {};
+    return file.read(bytes);
+}
+
+int loudestSample(const QByteArray &bytes)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    int loudest = 0;
+    for (qsizetype i = 0; i < bytes.size() / 2; ++i)
+        loudest = std::max(loudest, std::abs(int(samples[i])));
+    return loudest;
+}
+
+bool audible(const QByteArray &bytes)
+{
+    return loudestSample(bytes) > 1000;
+}
+
+// What follows the first non-zero sample.
+QByteArray fromFirstSound(const QByteArray &bytes)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size() / 2; ++i)
+        if (samples[i] != 0)
+            return bytes.mid(i / 2 * 4);
+    return {};
+}
+
+QString raised(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestMusic : public GuiTest {
+    Q_OBJECT
+
+    static void endGameNow()
+    {
+        if (shown(fmMain->bMakeStep))
+            QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
+        RemoveFigures(FigureCount, FigureCount - 1);
+        FigureCount = 1;
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(!outputPath().isEmpty(), "run with SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE"); }
+
+    void playsDuringAGameAndStopsAtItsEnd()
+    {
+        start();
+        newGame();
+        QVERIFY(fmMain->MediaPlayer1->IsOpen());
+        QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 2)));
+        endGameNow();
+        QCOMPARE(watcher->boxes.size(), 1);
+        QVERIFY(!fmMain->MediaPlayer1->IsOpen());
+        // Skip what was already mixed before the stop.
+        const QByteArray after = outputAfter(outputSize() + BytesPerSecond / 5, BytesPerSecond / 2);
+        QCOMPARE(after.size(), BytesPerSecond / 2);
+        QCOMPARE(loudestSample(after), 0);
+    }
+
+    void secondGameCutsTheFirstTrackAndStartsFromTheBeginning()
+    {
+        start();
+        constexpr qint64 compared = BytesPerSecond / 2;
+        FigureKind = FigureKey;
+        qint64 mark = outputSize();
+        newGame();
+        const QByteArray keysFromStart = fromFirstSound(outputAfter(mark, BytesPerSecond)).left(compared);
+        QCOMPARE(keysFromStart.size(), compared);
+
+        FigureKind = FigureMatch;
+        newGame();
+        QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 2)));
+        FigureKind = FigureKey;
+        mark = outputSize();
+        newGame();
+        const QByteArray heard = outputAfter(mark, 2 * BytesPerSecond);
+        // The keys' tune is heard sample for sample from its start, with nothing of the matches mixed in.
+        const qsizetype start = heard.indexOf(keysFromStart.left(4096));
+        QVERIFY(start >= 0);
+        QCOMPARE(heard.mid(start, compared), keysFromStart);
+    }
+
+    void missingTrackStopsTheNewGame()
+    {
+        folder->remove("kiss.mp3");
+        start();
+        FigureKind = FigureFlag;
+        newGame();
+        // Ends in a quote, so the box adds no full stop.
+        QCOMPARE(watcher->texts(), QStringList{"Couldn't open 'kiss.mp3'"});
+        QCOMPARE(watcher->boxes.first().icon, QMessageBox::Critical);
+        verifyLook(Look::Idle);
+        QVERIFY(logLines().isEmpty());
+        QVERIFY(FigureCount >= 10); // dealt onto the hidden field
+        verifyBoard();
+        QVERIFY(!fmMain->MediaPlayer1->IsOpen());
+
+        activateMain();
+        FigureKind = FigureMatch;
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        verifyLook(Look::HumansTurn);
+        verifyBoard();
+        QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 2)));
+    }
+
+    void unplayableTracks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("zero bytes") << QByteArray("") << "music_mpg123: corrupt mp3 file (bad tags.)";
+        QByteArray garbage(5000, '\0');
+        for (int i = 0; i < garbage.size(); ++i)
+            garbage[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("garbage") << garbage << "";
+    }
+
+    void unplayableTracks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        start();
+        folder->write("scorpions.mp3", bytes);
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        if (!error.isEmpty())
+            QCOMPARE(watcher->boxes.first().text, error);
+        verifyLook(Look::Idle);
+        folder->restore("scorpions.mp3");
+        activateMain();
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        verifyLook(Look::HumansTurn);
+    }
+
+    void trackShorterThanTheGame()
+    {
+        // The first frames of a track make a track of about a second.
+        QFile whole(QStringLiteral(ZURBATY_DATA_DIR "/scorpions.mp3"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        folder->write("scorpions.mp3", whole.read(6000));
+        start();
+        newGame();
+        QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 4)));
+        const QByteArray later = outputAfter(outputSize() + 2 * BytesPerSecond, BytesPerSecond / 2);
+        QCOMPARE(loudestSample(later), 0);
+        endGameNow();
+        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
+        QVERIFY(!fmMain->MediaPlayer1->IsOpen());
+    }
+
+    void operationsWithoutAnOpenTrack()
+    {
+        TMediaPlayer player(nullptr);
+        QCOMPARE(raised([&] { player.Play(); }), QStringLiteral("No MCI device open"));
+        QCOMPARE(raised([&] { player.Stop(); }), QStringLiteral("No MCI device open"));
+        QCOMPARE(raised([&] { player.Close(); player.Close(); }), QString());
+        player.SetFileName(QStringLiteral(ZURBATY_DATA_DIR "/roxette.mp3"));
+        player.Open();
+        player.Close();
+        player.Close();
+        QCOMPARE(raised([&] { player.Play(); }), QStringLiteral("No MCI device open"));
+    }
+};
+
+QTEST_MAIN(TestMusic)
+#include "test_music.moc"
