@@ -1,6 +1,6 @@
 // Shows the program's windows in one chosen state for a few seconds, so that a screenshot
 // can be taken of states that play reaches only by chance (a heap of 30, say).
-// Run it in a folder holding the data files: snapshot heap-match|heap-key|heap-flag|settings|help|about
+// Run it in a folder holding the data files: snapshot heap-match|heap-key|heap-flag|end|settings|help|about
 #include "about_u.h"
 #include "help_u.h"
 #include "main_u.h"
@@ -29,6 +29,11 @@ int main(int argc, char *argv[])
         FigureCount = MaxFigures;
         DealFigures(FigureKind, fmMain->gbPole);
         fmMain->mmProtokol->setPlainText(QStringLiteral("На игровом поле 30 фигур."));
+    } else if (state == "end") {
+        fmMain->N4Click();
+        RemoveFigures(FigureCount, FigureCount - 1);
+        FigureCount = 1;
+        QTimer::singleShot(0, fmMain, [] { fmMain->b1->click(); });
     } else if (state == "settings") {
         fmSettings->imKeyClick();
         QTimer::singleShot(0, fmSettings, [] { fmSettings->exec(); });
@@ -37,7 +42,7 @@ int main(int argc, char *argv[])
     } else if (state == "about") {
         QTimer::singleShot(0, fmAbout, [] { fmAbout->exec(); });
     } else {
-        std::fprintf(stderr, "usage: snapshot heap-match|heap-key|heap-flag|settings|help|about\n");
+        std::fprintf(stderr, "usage: snapshot heap-match|heap-key|heap-flag|end|settings|help|about\n");
         return 2;
     }
     QTimer::singleShot(3900, [] {
