@@ -15,11 +15,18 @@ const QString ComputerMoveLine = QStringLiteral("Ходит компьютер. 
 const QString HumanWonText = QStringLiteral("Человек выиграл!");
 const QString ComputerWonText = QStringLiteral("Компьютер выиграл!");
 
-// Re-seeded at every deal from a nanosecond clock, so that two deals in the same
-// millisecond still get different seeds.
+// A nanosecond clock, so that two deals in the same millisecond still get different seeds.
+quint64 clockSeed()
+{
+    return quint64(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+
+TSeedSource seedSource = clockSeed;
+
+// Re-seeded at every deal.
 int drawHeapSize()
 {
-    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    const quint64 ticks = seedSource();
     std::seed_seq seed{static_cast<unsigned>(ticks), static_cast<unsigned>(ticks >> 32)};
     std::mt19937 generator(seed);
     return 10 + std::uniform_int_distribution<int>(0, 20)(generator);
@@ -75,6 +82,11 @@ TMoveResult ComputerTake(int lastMoveRule)
     const TGameOutcome lastMoverWins = goComputerWon;
     return takeFigures(ComputerChoice(FigureCount, lastMoveRule), ComputerMoveLine,
                        lastMoveRule == LastMoverLoses ? other(lastMoverWins) : lastMoverWins);
+}
+
+void SetSeedSource(TSeedSource source)
+{
+    seedSource = source ? source : clockSeed;
 }
 
 void ResetGame()

@@ -30,6 +30,10 @@ struct TDealResult {
 // Deals a fresh heap of 10..30, replacing any game in progress.
 TDealResult StartGame();
 
+// Where each deal takes its seed: a nanosecond clock, unless a replayable test sets its own.
+using TSeedSource = quint64 (*)();
+void SetSeedSource(TSeedSource source);
+
 // The human removes k figures, 1 <= k <= FigureCount.
 TMoveResult HumanTake(int k, int lastMoveRule);
 

@@ -2,6 +2,8 @@
 // any data files.
 #include "gui_fixture.h"
 
+#include "rules_text.h"
+
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>

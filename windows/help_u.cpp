@@ -3,11 +3,10 @@
 
 #include "design_font.h"
 #include "error_box.h"
+#include "rules_text.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 TfmHelp *fmHelp = nullptr;
@@ -18,14 +17,6 @@ const QString RulesFileName = QStringLiteral("help.txt");
 const QString CannotOpenText = QStringLiteral("Cannot open file %1");
 
 } // namespace
-
-QString DecodeRulesText(const QByteArray &bytes)
-{
-    QStringDecoder decoder("windows-1251");
-    QString text = decoder.decode(bytes);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r"));
-    return text.replace(lineBreak, QStringLiteral("\n"));
-}
 
 TfmHelp::TfmHelp() : TModalWindow(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {

@@ -5,9 +5,6 @@
 
 class QPlainTextEdit;
 
-// Windows-1251 bytes as text; a lone CR, a lone LF and CR LF each end a line.
-QString DecodeRulesText(const QByteArray &bytes);
-
 class TfmHelp : public TModalWindow {
 public:
     TfmHelp();
