@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite through CTest.
+# Builds everything and runs the whole test suite through CTest, then again with
+# AddressSanitizer and UndefinedBehaviorSanitizer; then a short fuzz of the file readers
+# and a leak check of a scripted session under valgrind.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
-bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}"
+bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+echo "== tests"
 cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" -j"$(nproc)"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+cmake --build "$root/build" -j"$jobs"
+(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+
+echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON >/dev/null
+cmake --build "$root/build-sanitize" -j"$jobs"
+# Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
+(cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs")
+
+echo "== fuzzing"
+bash "$root/scripts/fuzz.sh" 30
+
+echo "== leak check"
+bash "$root/scripts/check-leaks.sh" "$root/build"

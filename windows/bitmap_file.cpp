@@ -7,43 +7,53 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 const QString CannotOpenText = QStringLiteral("Cannot open file %1");
 const QString NotValidText = QStringLiteral("Bitmap image is not valid");
 
+constexpr qsizetype FileHeaderSize = 14;
+constexpr qsizetype CoreHeaderSize = 12;
+constexpr qsizetype InfoHeaderSize = 40;
+
+using BitmapHeader = std::array<char, FileHeaderSize + InfoHeaderSize>;
+
 template <typename T>
-T readLittleEndian(const QByteArray &bytes, qsizetype offset)
+T field(const BitmapHeader &header, qsizetype offset)
 {
-    return qFromLittleEndian<T>(bytes.constData() + offset);
+    return qFromLittleEndian<T>(header.data() + offset);
 }
 
 // Qt's reader accepts uncompressed pixel rows that stop short of what the header
 // declares and leaves the missing rows uninitialised, so the length is checked first.
 bool pixelRowsComplete(const QByteArray &bytes)
 {
-    constexpr qsizetype fileHeaderSize = 14;
-    if (bytes.size() < fileHeaderSize + 4 || !bytes.startsWith("BM"))
+    BitmapHeader header{}; // zero past the end of a short file
+    std::memcpy(header.data(), bytes.constData(), size_t(std::min(bytes.size(), qsizetype(header.size()))));
+
+    if (bytes.size() < FileHeaderSize + 4 || !bytes.startsWith("BM"))
         return false;
-    const qint64 pixelOffset = readLittleEndian<quint32>(bytes, 10);
-    const quint32 infoSize = readLittleEndian<quint32>(bytes, 14);
+    const qint64 pixelOffset = field<quint32>(header, 10);
+    const quint32 infoSize = field<quint32>(header, 14);
     qint64 width, height, bitsPerPixel;
     quint32 compression = 0;
-    if (infoSize == 12) {
-        if (bytes.size() < fileHeaderSize + 12)
+    if (infoSize == CoreHeaderSize) {
+        if (bytes.size() < FileHeaderSize + CoreHeaderSize)
             return false;
-        width = readLittleEndian<quint16>(bytes, 18);
-        height = readLittleEndian<quint16>(bytes, 20);
-        bitsPerPixel = readLittleEndian<quint16>(bytes, 24);
+        width = field<quint16>(header, 18);
+        height = field<quint16>(header, 20);
+        bitsPerPixel = field<quint16>(header, 24);
     } else {
-        if (infoSize < 40 || bytes.size() < fileHeaderSize + 40)
+        if (infoSize < InfoHeaderSize || bytes.size() < FileHeaderSize + InfoHeaderSize)
             return false;
-        width = readLittleEndian<qint32>(bytes, 18);
-        height = std::llabs(readLittleEndian<qint32>(bytes, 22));
-        bitsPerPixel = readLittleEndian<quint16>(bytes, 28);
-        compression = readLittleEndian<quint32>(bytes, 30);
+        width = field<qint32>(header, 18);
+        height = std::llabs(field<qint32>(header, 22));
+        bitsPerPixel = field<quint16>(header, 28);
+        compression = field<quint32>(header, 30);
     }
     constexpr quint32 uncompressed = 0, bitFields = 3, alphaBitFields = 6;
     if (compression != uncompressed && compression != bitFields && compression != alphaBitFields)

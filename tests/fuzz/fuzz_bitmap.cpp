@@ -1,0 +1,21 @@
+// libFuzzer target: the bitmap loader on arbitrary bytes either raises its error or
+// returns an image whose every pixel can be read.
+#include "bitmap_file.h"
+#include "error_box.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    try {
+        const QImage image = DecodeBitmap(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        quint32 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += image.pixel(x, y);
+        static volatile quint32 sink;
+        sink = sum;
+    } catch (const AppError &) {
+    }
+    return 0;
+}
