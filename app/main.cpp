@@ -4,10 +4,12 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.bmp")));
     CreateForms();
     fmMain->show();
     const int result = application.exec();

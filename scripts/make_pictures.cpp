@@ -1,6 +1,8 @@
 // Draws the game's pictures and writes them as indexed Windows bitmaps:
 // match.bmp, key.bmp and flag.bmp (25 x 75, 256 colours, pure blue background)
 // and icon.bmp (32 x 32, 16 colours), into the folder given on the command line.
+// With --icons FOLDER it writes the icon for desktop menus instead, as SIZE.png at
+// 32, 64, 128 and 256 pixels, scaled without smoothing.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -141,11 +143,19 @@ bool save(const QImage &image, const QDir &folder, const char *name)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const bool icons = argc == 3 && QByteArray(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: %s FOLDER | --icons FOLDER\n", argv[0]);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(QString::fromLocal8Bit(argv[argc - 1]));
+    if (icons) {
+        const QImage picture = toIndexed(icon(), 16);
+        for (int size : {32, 64, 128, 256})
+            if (!picture.scaled(size, size).save(folder.filePath(QStringLiteral("%1.png").arg(size)), "PNG"))
+                return 1;
+        return 0;
+    }
     const bool written = save(toIndexed(match(), 256), folder, "match.bmp")
                          && save(toIndexed(key(), 256), folder, "key.bmp")
                          && save(toIndexed(flag(), 256), folder, "flag.bmp")

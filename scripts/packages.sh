@@ -1,3 +1,3 @@
 # The Debian packages that building the game needs, and what the tests need besides.
 BUILD_PACKAGES=(build-essential cmake qt6-base-dev libsdl2-mixer-dev libgl-dev fonts-dejavu-core fonts-liberation)
-TEST_PACKAGES=(clang libclang-rt-14-dev valgrind)
+TEST_PACKAGES=(clang libclang-rt-14-dev valgrind appstream desktop-file-utils)

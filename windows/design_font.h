@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 
 inline QFont DesignFont(int pixelSize, bool bold = false)
 {

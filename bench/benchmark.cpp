@@ -1,0 +1,143 @@
+// Measures the game against a floor in one run: start-up to the first paint of the idle main
+// window against a bare Qt window with the same menu (separate processes, medians), peak
+// memory of both, CPU used while idle, and in this process a new game of 30 figures and one
+// move with its repaint. Run it in a folder holding the data files: benchmark [RUNS]
+#include "game_u.h"
+#include "main_u.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct ProbeRun {
+    double milliseconds = -1;
+    long memoryKb = -1;
+    double idleCpuMs = -1;
+};
+
+ProbeRun runProbe(const QString &program, bool idle = false)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    probe.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
+                idle ? QStringList{"idle"} : QStringList{});
+    ProbeRun run;
+    QByteArray output;
+    while (probe.state() != QProcess::NotRunning || probe.bytesAvailable()) {
+        probe.waitForReadyRead(50);
+        output += probe.readAll();
+        if (run.milliseconds < 0 && output.contains("painted\n"))
+            run.milliseconds = double(clock.nsecsElapsed()) / 1e6;
+        if (probe.state() == QProcess::NotRunning && !probe.bytesAvailable())
+            break;
+    }
+    probe.waitForFinished();
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("memory "))
+            run.memoryKb = line.mid(7).toLong();
+        if (line.startsWith("idle-cpu-ms "))
+            run.idleCpuMs = line.mid(12).toDouble();
+    }
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Action>
+double medianMilliseconds(int runs, Action &&action)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        action();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+// A seed with which the deal gives 30 figures, so every measured game is the largest.
+quint64 seedForThirty = 0;
+quint64 fixedSeed()
+{
+    return seedForThirty;
+}
+
+void findSeedForThirty()
+{
+    for (quint64 seed = 1;; ++seed) {
+        seedForThirty = seed;
+        SetSeedSource(fixedSeed);
+        if (StartGame().Count == MaxFigures)
+            break;
+    }
+    ResetGame();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
+
+    // Interleaved, so that a change in the machine's load touches both alike.
+    std::vector<double> gameStart, floorStart, gameMemory, floorMemory;
+    runProbe("startup_probe");
+    runProbe("floor_probe");
+    for (int i = 0; i < runs; ++i) {
+        const ProbeRun game = runProbe("startup_probe");
+        const ProbeRun floor = runProbe("floor_probe");
+        gameStart.push_back(game.milliseconds);
+        floorStart.push_back(floor.milliseconds);
+        gameMemory.push_back(double(game.memoryKb));
+        floorMemory.push_back(double(floor.memoryKb));
+    }
+    const ProbeRun idle = runProbe("startup_probe", true);
+
+    findSeedForThirty();
+    CreateForms();
+    fmMain->show();
+    QCoreApplication::processEvents();
+    fmMain->N4Click(); // the first game also opens the audio output, once per run
+    const double newGame = medianMilliseconds(runs * 5, [] { fmMain->N4Click(); });
+    // A new game outside the clock, then the click and the repaint inside it.
+    std::vector<double> moves;
+    for (int i = 0; i < runs * 5; ++i) {
+        fmMain->N4Click();
+        fmMain->repaint();
+        QElapsedTimer clock;
+        clock.start();
+        fmMain->b1->click();
+        fmMain->repaint();
+        moves.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double move = median(moves);
+    DestroyForms();
+
+    const double ratio = median(gameStart) / median(floorStart);
+    const double extraMb = (median(gameMemory) - median(floorMemory)) / 1024;
+    std::printf("start-up to first paint: game %.1f ms, floor %.1f ms, ratio %.3f (target <= 1.10) over %d runs each\n",
+                median(gameStart), median(floorStart), ratio, runs);
+    std::printf("peak memory: game %.1f MB, floor %.1f MB, extra %.1f MB (target <= 8)\n", median(gameMemory) / 1024,
+                median(floorMemory) / 1024, extraMb);
+    std::printf("CPU while idle for 2 s: %.1f ms\n", idle.idleCpuMs);
+    std::printf("new game of 30 figures (deal, track opened and started): %.3f ms (target < 10)\n", newGame);
+    std::printf("one move with its repaint: %.3f ms (target < 2)\n", move);
+    const bool met = ratio <= 1.10 && extraMb <= 8 && newGame < 10 && move < 2;
+    std::printf("%s\n", met ? "all targets met" : "some targets missed");
+    return 0;
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds optimised and prints the benchmark's figures: start-up against a bare Qt window,
+# memory, idle CPU, a new game and a move. Runs offscreen with silent audio in a temporary
+# copy of data/. Usage: scripts/benchmark.sh [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/packages.sh"
+bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}"
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target benchmark startup_probe floor_probe -j"$(nproc)" >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root/data/"* "$work/"
+cd "$work"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/benchmark" "$@" 2>/dev/null
