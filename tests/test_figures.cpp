@@ -110,15 +110,16 @@ private slots:
     {
         start();
         newGame();
-        const int last = FigureCount;
+        deal(12, FigureMatch);
         fmMain->gbPole->repaint();
         const QImage field = fmMain->gbPole->grab().toImage();
-        const int x = (last - 1) * 20;
-        const QRgb fieldColour = field.pixel(x + 60, 60); // right of every picture
-        QCOMPARE(field.pixel(x + 2, 60), fieldColour);     // the picture's blue background
-        QVERIFY(isYellow(field.pixel(x + 12, 60)));        // the match's stick
-        QVERIFY(isYellow(field.pixel(12, 60)));            // the first match, under the others
-        QVERIFY(qBlue(fieldColour) < 250 || qRed(fieldColour) > 0);
+        const int x = 11 * 20; // the last figure
+        const QRgb fieldColour = field.pixel(x + 12, 100); // below the pictures
+        QCOMPARE(field.pixel(x + 2, 60), fieldColour);      // the picture's blue background
+        QCOMPARE(field.pixel(x + 22, 60), fieldColour);
+        QVERIFY(isYellow(field.pixel(x + 12, 60)));         // the match's stick
+        QVERIFY(isYellow(field.pixel(12, 60)));             // the first match, under the others
+        QVERIFY(fieldColour != qRgb(0, 0, 255));
     }
 
     void badPictureFiles_data()
