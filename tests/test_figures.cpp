@@ -192,11 +192,16 @@ private slots:
         qToLittleEndian<qint32>(100000, huge.data() + 22);
         QByteArray topDown = match;
         qToLittleEndian<qint32>(-75, topDown.data() + 22);
+        QByteArray overflowing = match;
+        qToLittleEndian<qint32>(0x7FFFFFFF, overflowing.data() + 18);
+        qToLittleEndian<qint32>(0x7FFFFFFF, overflowing.data() + 22);
+        qToLittleEndian<quint16>(32, overflowing.data() + 28);
         QTest::newRow("intact") << match << "";
         QTest::newRow("top-down rows") << topDown << "";
         QTest::newRow("one byte short") << match.chopped(1) << "Bitmap image is not valid";
         QTest::newRow("header only") << match.left(54) << "Bitmap image is not valid";
         QTest::newRow("enormous size claimed") << huge << "Bitmap image is not valid";
+        QTest::newRow("row bytes times rows overflow") << overflowing << "Bitmap image is not valid";
         QTest::newRow("text") << QByteArray("BM this is not a picture") << "Bitmap image is not valid";
         QTest::newRow("png") << pngBytes() << "Bitmap image is not valid";
     }

@@ -61,7 +61,9 @@ bool pixelRowsComplete(const QByteArray &bytes)
     if (width <= 0 || height <= 0 || bitsPerPixel <= 0 || bitsPerPixel > 32)
         return false;
     const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return pixelOffset + rowBytes * height <= bytes.size();
+    const qint64 pixelBytes = bytes.size() - pixelOffset;
+    // Divided first: rows of a huge width times a huge height overflow 64 bits.
+    return pixelBytes >= 0 && rowBytes <= pixelBytes / height;
 }
 
 } // namespace
