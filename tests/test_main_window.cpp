@@ -131,6 +131,27 @@ private slots:
         }
     }
 
+    void layoutAsDesigned()
+    {
+        start();
+        QCOMPARE(fmMain->centralWidget()->size(), QSize(622, 384));
+        QCOMPARE(fmMain->pos(), QPoint(128, 111));
+        const QList<std::pair<QWidget *, QRect>> designed = {
+            {fmMain->gbPole, {8, 40, 609, 113}},     {fmMain->lbHodit, {16, 168, 66, 20}},
+            {fmMain->lbHowMany, {16, 208, 177, 20}}, {fmMain->lbProtokol, {248, 168, 119, 20}},
+            {fmMain->b1, {16, 232, 25, 25}},         {fmMain->b2, {64, 232, 25, 25}},
+            {fmMain->b3, {112, 232, 25, 25}},        {fmMain->bMakeStep, {16, 232, 121, 25}},
+            {fmMain->mmProtokol, {248, 192, 361, 185}}};
+        for (const auto &[control, place] : designed)
+            QCOMPARE(control->geometry(), place);
+        // The labels keep their designed widths, so their texts must fit them.
+        for (QLabel *label : {fmMain->lbHodit, fmMain->lbHowMany, fmMain->lbProtokol})
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        newGame();
+        QCOMPARE(fmMain->lbWho->pos(), QPoint(88, 168));
+        QCOMPARE(fmMain->lbWho->width(), fmMain->lbWho->sizeHint().width());
+    }
+
     void wholeGames_data()
     {
         QTest::addColumn<int>("rule");

@@ -1,5 +1,6 @@
 // The windows' font at a designed pixel size. Liberation Sans has the metrics of the
-// narrow sans fonts the layout was drawn for; DejaVu Sans stands in where it is missing.
+// narrow sans fonts the layout was drawn for, so every text fits its designed width;
+// the wider DejaVu Sans stands in where it is missing.
 #pragma once
 
 #include <QFont>

@@ -117,7 +117,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
         auto *result = new QLabel(text, client);
         result->setFont(font);
         result->setGeometry(geometry);
-        result->adjustSize(); // labels follow their text, whatever the font's width
+        result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return result;
     };
     lbHodit = label(QStringLiteral("ХОДИТ:"), bold, {16, 168, 66, 20});

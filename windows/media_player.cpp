@@ -1,11 +1,10 @@
 // The background-music player on SDL_mixer.
 #include "media_player.h"
 
+#include "audio_library.h"
 #include "error_box.h"
 
 #include <QFile>
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 namespace {
 
@@ -14,10 +13,10 @@ const QString UnknownErrorText = QStringLiteral("Unknown error code");
 
 bool audioOpen = false;
 
-// Mix_GetError keeps old text after successful calls: call this only right after a failure.
+// SDL's error text stays after successful calls: call this only right after a failure.
 AppError lastAudioError()
 {
-    const QString text = QString::fromUtf8(Mix_GetError());
+    const QString text = QString::fromUtf8(AudioLibrary().GetError());
     return AppError(text.isEmpty() ? UnknownErrorText : text);
 }
 
@@ -26,13 +25,14 @@ void ensureAudioOutput()
 {
     if (audioOpen)
         return;
+    const TAudioLibrary &audio = AudioLibrary();
     // Otherwise SDL takes over SIGINT and SIGTERM and the program no longer ends on them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+    audio.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (audio.InitSubSystem(SDL_INIT_AUDIO) < 0)
         throw lastAudioError();
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) < 0) {
+    if (audio.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) < 0) {
         const AppError error = lastAudioError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audio.QuitSubSystem(SDL_INIT_AUDIO);
         throw error;
     }
     audioOpen = true;
@@ -51,7 +51,7 @@ void TMediaPlayer::Open()
 {
     Close();
     ensureAudioOutput();
-    m_music = Mix_LoadMUS(QFile::encodeName(m_fileName).constData());
+    m_music = AudioLibrary().LoadMUS(QFile::encodeName(m_fileName).constData());
     if (!m_music)
         throw lastAudioError();
 }
@@ -60,22 +60,22 @@ void TMediaPlayer::Play()
 {
     if (!m_music)
         throw AppError(NoDeviceText);
-    Mix_PlayMusic(m_music, 0);
+    AudioLibrary().PlayMusic(m_music, 0);
 }
 
 void TMediaPlayer::Stop()
 {
     if (!m_music)
         throw AppError(NoDeviceText);
-    Mix_HaltMusic();
+    AudioLibrary().HaltMusic();
 }
 
 void TMediaPlayer::Close()
 {
     if (!m_music)
         return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(m_music);
+    AudioLibrary().HaltMusic();
+    AudioLibrary().FreeMusic(m_music);
     m_music = nullptr;
 }
 
@@ -83,7 +83,7 @@ void TMediaPlayer::ShutdownAudio()
 {
     if (!audioOpen)
         return;
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioLibrary().CloseAudio();
+    AudioLibrary().QuitSubSystem(SDL_INIT_AUDIO);
     audioOpen = false;
 }

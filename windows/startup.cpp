@@ -7,8 +7,14 @@
 #include "main_u.h"
 #include "settings_u.h"
 
+#include "design_font.h"
+
+#include <QApplication>
+
 void CreateForms()
 {
+    // The menu bar and the message boxes too: then only one font family is ever loaded.
+    QApplication::setFont(DesignFont(WindowFontPixels));
     fmMain = new TfmMain;
     RunGuarded([] { fmMain->FormCreate(); });
     fmAbout = new TfmAbout;

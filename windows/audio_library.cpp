@@ -1,0 +1,46 @@
+// SDL and SDL_mixer, loaded on first use.
+#include "audio_library.h"
+
+#include "error_box.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+const char *const MixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+template <typename Function>
+void resolve(void *library, const char *name, Function &function)
+{
+    // Searches SDL_mixer and what it links, SDL among them.
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function)
+        throw AppError(QString::fromLocal8Bit(dlerror()));
+}
+
+TAudioLibrary load()
+{
+    void *library = dlopen(MixerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw AppError(QString::fromLocal8Bit(dlerror()));
+    TAudioLibrary audio{};
+    resolve(library, "SDL_SetHint", audio.SetHint);
+    resolve(library, "SDL_InitSubSystem", audio.InitSubSystem);
+    resolve(library, "SDL_QuitSubSystem", audio.QuitSubSystem);
+    resolve(library, "SDL_GetError", audio.GetError);
+    resolve(library, "Mix_OpenAudio", audio.OpenAudio);
+    resolve(library, "Mix_CloseAudio", audio.CloseAudio);
+    resolve(library, "Mix_LoadMUS", audio.LoadMUS);
+    resolve(library, "Mix_FreeMusic", audio.FreeMusic);
+    resolve(library, "Mix_PlayMusic", audio.PlayMusic);
+    resolve(library, "Mix_HaltMusic", audio.HaltMusic);
+    return audio; // the library stays loaded until the program ends
+}
+
+} // namespace
+
+const TAudioLibrary &AudioLibrary()
+{
+    static const TAudioLibrary audio = load();
+    return audio;
+}
