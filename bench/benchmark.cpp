@@ -69,18 +69,18 @@ double medianMilliseconds(int runs, Action &&action)
     return median(times);
 }
 
-// A seed with which the deal gives 30 figures, so every measured game is the largest.
-quint64 seedForThirty = 0;
-quint64 fixedSeed()
+// A start for the deal's generator that gives 30 figures, so every measured game is the largest.
+quint64 startForThirty = 0;
+quint64 fixedStart()
 {
-    return seedForThirty;
+    return startForThirty;
 }
 
 void findSeedForThirty()
 {
-    for (quint64 seed = 1;; ++seed) {
-        seedForThirty = seed;
-        SetSeedSource(fixedSeed);
+    for (quint64 start = 1;; ++start) {
+        startForThirty = start;
+        SetSeedSource(fixedStart);
         if (StartGame().Count == MaxFigures)
             break;
     }

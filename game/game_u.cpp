@@ -15,7 +15,7 @@ const QString ComputerMoveLine = QStringLiteral("Ходит компьютер. 
 const QString HumanWonText = QStringLiteral("Человек выиграл!");
 const QString ComputerWonText = QStringLiteral("Компьютер выиграл!");
 
-// A nanosecond clock, so that two deals in the same millisecond still get different seeds.
+// A nanosecond clock, so that two deals in the same millisecond still start their generators differently.
 quint64 clockSeed()
 {
     return quint64(std::chrono::high_resolution_clock::now().time_since_epoch().count());
@@ -27,8 +27,8 @@ TSeedSource seedSource = clockSeed;
 int drawHeapSize()
 {
     const quint64 ticks = seedSource();
-    std::seed_seq seed{static_cast<unsigned>(ticks), static_cast<unsigned>(ticks >> 32)};
-    std::mt19937 generator(seed);
+    std::seed_seq sequence{static_cast<unsigned>(ticks), static_cast<unsigned>(ticks >> 32)};
+    std::mt19937 generator(sequence);
     return 10 + std::uniform_int_distribution<int>(0, 20)(generator);
 }
 

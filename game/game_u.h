@@ -30,7 +30,8 @@ struct TDealResult {
 // Deals a fresh heap of 10..30, replacing any game in progress.
 TDealResult StartGame();
 
-// Where each deal takes its seed: a nanosecond clock, unless a replayable test sets its own.
+// Where each deal's generator takes its start: a nanosecond clock, unless a replayable
+// test sets its own.
 using TSeedSource = quint64 (*)();
 void SetSeedSource(TSeedSource source);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the bitmap loader and the rules decoder for SECONDS each (default 60), starting
-# from the committed seed corpus; fails when a target crashes. Usage: scripts/fuzz.sh [SECONDS]
+# from the committed corpus; fails when a target crashes. Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "about_u.h"
+#include "error_box.h"
 #include "figures_u.h"
 #include "help_u.h"
 #include "main_u.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -23,6 +25,36 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+// The bytes of one of the bundled data files.
+inline QByteArray dataFile(const QString &name)
+{
+    QFile file(QStringLiteral(ZURBATY_DATA_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture in another format than BMP.
+inline QByteArray pngBytes()
+{
+    QImage image(25, 75, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The text of the error the operation raises; empty when it raises none.
+inline QString raisedText(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
 
 struct SeenBox {
     QString title;

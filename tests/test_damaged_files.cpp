@@ -5,7 +5,6 @@
 
 #include "help_u.h"
 
-#include <QBuffer>
 #include <QtEndian>
 #include <unistd.h>
 
@@ -13,26 +12,9 @@ namespace {
 
 enum Damage { Missing, ZeroBytes, CutShort, OtherFormat, EnormousHeader, Directory, Unreadable };
 
-QByteArray original(const QString &name)
-{
-    QFile file(QStringLiteral(ZURBATY_DATA_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray pngBytes()
-{
-    QImage image(25, 75, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QByteArray enormousHeader(const QString &name)
 {
-    QByteArray bytes = original(name);
+    QByteArray bytes = dataFile(name);
     if (name.endsWith(QLatin1String(".bmp"))) {
         qToLittleEndian<qint32>(1 << 20, bytes.data() + 18);
         qToLittleEndian<qint32>(1 << 20, bytes.data() + 22);
@@ -61,8 +43,8 @@ class TestDamagedFiles : public GuiTest {
         switch (how) {
         case Missing: folder->remove(name); break;
         case ZeroBytes: folder->write(name, ""); break;
-        case CutShort: folder->write(name, original(name).left(original(name).size() / 2)); break;
-        case OtherFormat: folder->write(name, name.endsWith(QLatin1String(".bmp")) ? pngBytes() : original("match.bmp")); break;
+        case CutShort: folder->write(name, dataFile(name).left(dataFile(name).size() / 2)); break;
+        case OtherFormat: folder->write(name, name.endsWith(QLatin1String(".bmp")) ? pngBytes() : dataFile("match.bmp")); break;
         case EnormousHeader: folder->write(name, enormousHeader(name)); break;
         case Directory:
             folder->remove(name);

@@ -3,29 +3,10 @@
 #include "gui_fixture.h"
 
 #include "bitmap_file.h"
-#include "error_box.h"
 
-#include <QBuffer>
 #include <QtEndian>
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(25, 75, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool isYellow(QRgb pixel)
 {
@@ -129,7 +110,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes"); // null: the file is removed
         QTest::addColumn<QString>("error");    // empty: no box, the game starts
 
-        const QByteArray match = fileBytes(QStringLiteral(ZURBATY_DATA_DIR "/match.bmp"));
+        const QByteArray match = dataFile("match.bmp");
         QTest::newRow("missing") << FigureMatch << "match.bmp" << QByteArray() << "Cannot open file match.bmp.";
         QTest::newRow("zero bytes") << FigureKey << "key.bmp" << QByteArray("") << "";
         QTest::newRow("not a bitmap") << FigureFlag << "flag.bmp" << pngBytes() << "Bitmap image is not valid.";
@@ -186,7 +167,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        const QByteArray match = fileBytes(QStringLiteral(ZURBATY_DATA_DIR "/match.bmp"));
+        const QByteArray match = dataFile("match.bmp");
         QByteArray huge = match;
         qToLittleEndian<qint32>(100000, huge.data() + 18);
         qToLittleEndian<qint32>(100000, huge.data() + 22);
@@ -210,14 +191,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
-        QString raised;
         QImage image;
-        try {
-            image = DecodeBitmap(bytes);
-        } catch (const AppError &e) {
-            raised = e.message();
-        }
-        QCOMPARE(raised, error);
+        QCOMPARE(raisedText([&] { image = DecodeBitmap(bytes); }), error);
         if (error.isEmpty()) {
             QCOMPARE(image.size(), QSize(25, 75));
             QCOMPARE(image.pixel(0, 74), qRgb(0, 0, 255));

@@ -156,7 +156,7 @@ private slots:
 
     void dealsInQuickSuccessionDiffer()
     {
-        // A coarse clock seed would deal the same heap many times in a row.
+        // A coarse clock as the generator's start would deal the same heap many times in a row.
         int repeats = 0;
         int previous = StartGame().Count;
         for (int i = 0; i < 200; ++i) {

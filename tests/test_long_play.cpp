@@ -11,11 +11,11 @@
 
 namespace {
 
-QRandomGenerator dealSeeds;
+QRandomGenerator dealStarts;
 
 quint64 nextDealSeed()
 {
-    return dealSeeds.generate64();
+    return dealStarts.generate64();
 }
 
 quint64 environmentNumber(const char *name, quint64 fallback)
@@ -127,11 +127,11 @@ private slots:
 
     void manyGames()
     {
-        const quint64 seed = environmentNumber("ZURBATY_SEED", QRandomGenerator::global()->generate64());
+        const quint64 randomStart = environmentNumber("ZURBATY_SEED", QRandomGenerator::global()->generate64());
         const quint64 games = environmentNumber("ZURBATY_GAMES", 2000);
-        qInfo("seed %llu (replay with ZURBATY_SEED=%llu), %llu games", seed, seed, games);
-        random.seed(quint32(seed) ^ quint32(seed >> 32));
-        dealSeeds.seed(random.generate());
+        qInfo("random start %llu (replay with ZURBATY_SEED=%llu), %llu games", randomStart, randomStart, games);
+        random = QRandomGenerator(quint32(randomStart) ^ quint32(randomStart >> 32));
+        dealStarts = QRandomGenerator(random.generate());
         SetSeedSource(nextDealSeed);
 
         start();
@@ -156,7 +156,7 @@ private slots:
             QVERIFY2(watcher->boxes.size() == qsizetype(finished), "only winners' boxes may appear");
         }
         if (QTest::currentTestFailed())
-            qWarning("failed at step %llu of seed %llu", steps, seed);
+            qWarning("failed at step %llu of random start %llu", steps, randomStart);
         qInfo("%llu games finished, %llu interrupted by a new game, %llu steps", finished, interrupted, steps);
     }
 };

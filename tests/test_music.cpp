@@ -2,7 +2,6 @@
 // is written to a file as raw 16-bit stereo samples, in real time.
 #include "gui_fixture.h"
 
-#include "error_box.h"
 #include "media_player.h"
 
 #include <QElapsedTimer>
@@ -57,16 +56,6 @@ QByteArray fromFirstSound(const QByteArray &bytes)
     for (qsizetype i = 0; i < bytes.size() / 2; ++i)
         if (samples[i] != 0)
             return bytes.mid(i / 2 * 4);
-    return {};
-}
-
-QString raised(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const AppError &error) {
-        return error.message();
-    }
     return {};
 }
 
@@ -181,9 +170,7 @@ private slots:
     void trackShorterThanTheGame()
     {
         // The first frames of a track make a track of about a second.
-        QFile whole(QStringLiteral(ZURBATY_DATA_DIR "/scorpions.mp3"));
-        QVERIFY(whole.open(QIODevice::ReadOnly));
-        folder->write("scorpions.mp3", whole.read(6000));
+        folder->write("scorpions.mp3", dataFile("scorpions.mp3").left(6000));
         start();
         newGame();
         QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 4)));
@@ -197,14 +184,14 @@ private slots:
     void operationsWithoutAnOpenTrack()
     {
         TMediaPlayer player(nullptr);
-        QCOMPARE(raised([&] { player.Play(); }), QStringLiteral("No MCI device open"));
-        QCOMPARE(raised([&] { player.Stop(); }), QStringLiteral("No MCI device open"));
-        QCOMPARE(raised([&] { player.Close(); player.Close(); }), QString());
+        QCOMPARE(raisedText([&] { player.Play(); }), QStringLiteral("No MCI device open"));
+        QCOMPARE(raisedText([&] { player.Stop(); }), QStringLiteral("No MCI device open"));
+        QCOMPARE(raisedText([&] { player.Close(); player.Close(); }), QString());
         player.SetFileName(QStringLiteral(ZURBATY_DATA_DIR "/roxette.mp3"));
         player.Open();
         player.Close();
         player.Close();
-        QCOMPARE(raised([&] { player.Play(); }), QStringLiteral("No MCI device open"));
+        QCOMPARE(raisedText([&] { player.Play(); }), QStringLiteral("No MCI device open"));
     }
 };
 

@@ -211,14 +211,8 @@ void TfmMain::b3Click() { humanTakes(3); }
 
 void TfmMain::humanTakes(int k)
 {
-    const int heapBefore = FigureCount;
-    const TMoveResult move = HumanTake(k, LastMoveRule());
-    mmProtokol->appendPlainText(move.LogLine);
-    RemoveFigures(heapBefore, move.Removed);
-    if (move.Outcome != goContinues) {
-        endGame(move.Outcome);
+    if (showMove(HumanTake(k, LastMoveRule())))
         return;
-    }
     b1->hide();
     b2->hide();
     b3->hide();
@@ -228,14 +222,8 @@ void TfmMain::humanTakes(int k)
 
 void TfmMain::bMakeStepClick()
 {
-    const int heapBefore = FigureCount;
-    const TMoveResult move = ComputerTake(LastMoveRule());
-    mmProtokol->appendPlainText(move.LogLine);
-    RemoveFigures(heapBefore, move.Removed);
-    if (move.Outcome != goContinues) {
-        endGame(move.Outcome);
+    if (showMove(ComputerTake(LastMoveRule())))
         return;
-    }
     bMakeStep->hide();
     showHumansTurn();
     if (FigureCount == 2)
@@ -244,6 +232,16 @@ void TfmMain::bMakeStepClick()
         b2->setEnabled(false);
         b3->setEnabled(false);
     }
+}
+
+bool TfmMain::showMove(const TMoveResult &move)
+{
+    mmProtokol->appendPlainText(move.LogLine);
+    RemoveFigures(move.Remaining + move.Removed, move.Removed);
+    if (move.Outcome == goContinues)
+        return false;
+    endGame(move.Outcome);
+    return true;
 }
 
 void TfmMain::showHumansTurn()

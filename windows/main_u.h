@@ -66,6 +66,8 @@ public:
 
 private:
     void humanTakes(int k);
+    // The move's log line, then its figures leave the board; true when it ended the game.
+    bool showMove(const TMoveResult &move);
     void showHumansTurn();
     void showComputersTurn();
     void endGame(TGameOutcome outcome);

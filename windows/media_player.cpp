@@ -58,16 +58,20 @@ void TMediaPlayer::Open()
 
 void TMediaPlayer::Play()
 {
-    if (!m_music)
-        throw AppError(NoDeviceText);
+    requireOpenTrack();
     AudioLibrary().PlayMusic(m_music, 0);
 }
 
 void TMediaPlayer::Stop()
 {
+    requireOpenTrack();
+    AudioLibrary().HaltMusic();
+}
+
+void TMediaPlayer::requireOpenTrack() const
+{
     if (!m_music)
         throw AppError(NoDeviceText);
-    AudioLibrary().HaltMusic();
 }
 
 void TMediaPlayer::Close()

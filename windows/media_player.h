@@ -28,6 +28,8 @@ public:
     static void ShutdownAudio();
 
 private:
+    void requireOpenTrack() const;
+
     QString m_fileName;
     _Mix_Music *m_music = nullptr;
 };
