@@ -171,11 +171,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
 void TfmMain::FormCreate()
 {
-    for (QWidget *control : {static_cast<QWidget *>(b1), static_cast<QWidget *>(b2), static_cast<QWidget *>(b3),
-                             static_cast<QWidget *>(bMakeStep), static_cast<QWidget *>(gbPole),
-                             static_cast<QWidget *>(lbHodit), static_cast<QWidget *>(lbHowMany),
-                             static_cast<QWidget *>(lbProtokol), static_cast<QWidget *>(lbWho),
-                             static_cast<QWidget *>(mmProtokol)})
+    const QList<QWidget *> gameControls = {b1, b2, b3, bMakeStep, gbPole, lbHodit, lbHowMany, lbProtokol, lbWho, mmProtokol};
+    for (QWidget *control : gameControls)
         control->hide();
     ResetGame();
     mmProtokol->clear();
@@ -187,6 +184,7 @@ void TfmMain::N4Click()
     FormCreate();
     const TDealResult deal = StartGame();
     const int kind = FigureKind;
+    assert(kind >= FigureMatch && kind <= FigureFlag); // the dialog sets nothing else
     MediaPlayer1->SetFileName(QString::fromLatin1(Tracks[kind]));
     DealFigures(kind, gbPole);
     MediaPlayer1->Open();
