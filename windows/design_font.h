@@ -1,15 +1,14 @@
 // The windows' font at a designed pixel size. Liberation Sans has the metrics of the
 // narrow sans fonts the layout was drawn for, so every text fits its designed width;
-// the wider DejaVu Sans stands in where it is missing.
+// where it is missing, fontconfig substitutes the nearest font it has. (A second family
+// named here would be loaded at start-up whether needed or not.)
 #pragma once
 
 #include <QFont>
-#include <QStringList>
 
 inline QFont DesignFont(int pixelSize, bool bold = false)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

@@ -13,7 +13,8 @@ QImage withTransparentColour(const QImage &picture)
 {
     if (picture.isNull())
         return picture;
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplied, the format the painter draws without converting it on every paint.
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRgb transparent = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
