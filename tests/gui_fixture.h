@@ -142,6 +142,17 @@ private:
     QTemporaryDir m_folder;
 };
 
+// The offscreen platform warns at every window shown with a size limit; thousands of those
+// would use up QtTest's warning allowance and hide the messages that matter.
+inline void dropOffscreenSizeHintWarnings()
+{
+    static QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!message.contains(QLatin1String("does not support propagateSizeHints")))
+                previous(type, context, message);
+        });
+}
+
 enum class Look { Idle, HumansTurn, ComputersTurn };
 
 // Each test gets a fresh data folder and modal watcher; start() runs start-up as the program does.
@@ -217,6 +228,7 @@ protected:
 private slots:
     void init()
     {
+        dropOffscreenSizeHintWarnings();
         folder = std::make_unique<DataFolder>();
         watcher = std::make_unique<ModalWatcher>();
     }
