@@ -10,7 +10,7 @@ class TPictureBox : public QWidget {
 public:
     TPictureBox(const QRect &geometry, QWidget *parent);
 
-    QImage &Picture() { return m_picture; }
+    const QImage &Picture() const { return m_picture; }
     void SetPicture(const QImage &picture);
     // The image to draw on; an empty picture becomes one of the control's size, as a canvas would.
     QImage &Canvas();

@@ -2,14 +2,14 @@
 #include "startup.h"
 
 #include "about_u.h"
+#include "design_font.h"
 #include "error_box.h"
 #include "help_u.h"
 #include "main_u.h"
 #include "settings_u.h"
 
-#include "design_font.h"
-
 #include <QApplication>
+#include <algorithm>
 
 void CreateForms()
 {
