@@ -7,8 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}"
 build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target benchmark startup_probe floor_probe -j"$(nproc)" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
+cmake --build "$build" --target benchmark startup_probe floor_probe -j"$(nproc)" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/data/"* "$work/"

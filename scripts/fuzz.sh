@@ -7,7 +7,7 @@ seconds=${1:-60}
 source "$root/scripts/packages.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build="$root/build-fuzz"
-CXX=clang++ cmake -S "$root" -B "$build" -DZURBATY_FUZZ=ON >/dev/null
+CXX=clang++ cmake -S "$root" -B "$build" -DZURBATY_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build "$build" --target fuzz_bitmap fuzz_rules -j"$(nproc)"
 for target in bitmap rules; do
     corpus="$build/corpus-$target"

@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}"
-cmake -S "$root" -B "$root/build" >/dev/null
+cmake -S "$root" -B "$root/build" -DBUILD_TESTING=OFF
 cmake --build "$root/build" --target zurbaty -j"$(nproc)"
 cd "$root/data"
 exec "$root/build/zurbaty"

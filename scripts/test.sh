@@ -9,12 +9,12 @@ bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}
 jobs=$(nproc)
 
 echo "== tests"
-cmake -S "$root" -B "$root/build" >/dev/null
+cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build "$root/build-sanitize" -j"$jobs"
 # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \

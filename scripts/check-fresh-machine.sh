@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Tries the README's commands where a new user meets them: a minimal Debian 12, made with
+# debootstrap from the mirror this machine's apt uses, holding a clone of the commit under
+# test and nothing of ours. There `bash scripts/play.sh` must bring up the window "Зурбаты"
+# (on an X server of this machine's, as a desktop would give it) and keep it running;
+# then `bash scripts/package.sh` must build the .deb and apt must install it, and the
+# installed game must start from its data folder. Usage: scripts/check-fresh-machine.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+title="Зурбаты"
+bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils
+
+work=$(mktemp -d -p /var/tmp zurbaty-fresh.XXXXXX)
+system="$work/system"
+logs="$work/logs"
+mkdir -p "$system" "$logs"
+# What to undo, kept in files: the steps run in subshells.
+pids="$work/pids"
+mounts="$work/mounts"
+touch "$pids" "$mounts"
+
+cleanup() {
+    set +e
+    # The processes started here, and every process still running inside the new system.
+    local all pid proc
+    all=$(cat "$pids")
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/root" 2>/dev/null)" = "$system" ] && all+=" ${proc#/proc/}"
+    done
+    for pid in $all; do kill "$pid" 2>/dev/null; done
+    sleep 1
+    for pid in $all; do kill -9 "$pid" 2>/dev/null; done
+    tac "$mounts" | while read -r mounted; do
+        umount "$mounted" || umount --lazy "$mounted"
+    done
+    # Never delete through a mount that is still there.
+    if ! grep -q " $system/" /proc/mounts; then
+        rm -rf "$work"
+    else
+        echo "left $work: something is still mounted there" >&2
+    fi
+}
+trap cleanup EXIT
+
+started=$SECONDS
+steps=0
+# step NAME COMMAND...: runs a step in a subshell that stops at its first failing command,
+# into its own log; prints how long it took, and on failure the first error line and the
+# log's end, and stops.
+step() {
+    local name=$1 log begin=$SECONDS status
+    shift
+    steps=$((steps + 1))
+    log="$logs/step-$steps.log"
+    set +e
+    (set -e; "$@") >"$log" 2>&1
+    status=$?
+    set -e
+    if [ $status -eq 0 ]; then
+        printf '%-56s %4d s\n' "$name" $((SECONDS - begin))
+        return
+    fi
+    printf '%-56s FAILED after %d s\n' "$name" $((SECONDS - begin))
+    local first
+    first=$(grep -m1 -E '(^|[^a-z])(E:|[Ee]rror|ERROR|FAILED|[Ff]ailed|not found|No such)' "$log" || true)
+    echo "first error: ${first:-$(tail -n 1 "$log")}"
+    echo "--- end of $log:"
+    tail -n 30 "$log"
+    exit 1
+}
+
+in_system() {
+    chroot "$system" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        LANG=C.UTF-8 DISPLAY="$display" "$@"
+}
+
+mount_into() {
+    mkdir -p "$system$2"
+    mount "${@:3}" "$1" "$system$2"
+    echo "$system$2" >> "$mounts"
+}
+
+# The Debian suites this machine's apt reads, as one-line sources.
+debian_sources() {
+    apt-get indextargets --format '$(SITE) $(RELEASE)' 'Created-By: Packages' | sort -u |
+        awk '$2 ~ /^bookworm/ { print "deb " $1 " " $2 " main" }'
+}
+
+make_system() {
+    local mirror
+    mirror=$(debian_sources | awk '$3 == "bookworm" { print $2; exit }')
+    [ -n "$mirror" ] || { echo "error: this machine's apt names no mirror for bookworm"; return 1; }
+    echo "mirror: $mirror"
+    debootstrap --variant=minbase bookworm "$system" "$mirror"
+    debian_sources > "$system/etc/apt/sources.list"
+    cp /etc/resolv.conf "$system/etc/resolv.conf"
+}
+
+mount_system() {
+    mount_into proc /proc -t proc
+    mount_into sysfs /sys -t sysfs
+    mount_into /dev /dev --bind
+    mount_into devpts /dev/pts -t devpts
+    mount_into /tmp/.X11-unix /tmp/.X11-unix --bind
+}
+
+clone_commit() {
+    git clone --quiet --no-hardlinks "$root" "$system/root/zurbaty"
+    git -C "$system/root/zurbaty" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
+    git -C "$system/root/zurbaty" log -1 --format='commit %h %s'
+}
+
+# The X server a desktop already runs; the new system reaches it through its socket.
+for number in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
+done
+display=":$number"
+start_display() {
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >"$logs/xvfb.log" 2>&1 &
+    echo $! >> "$pids"
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && return
+        sleep 0.1
+    done
+    echo "error: Xvfb did not start on $display"
+    return 1
+}
+
+# window_shows PID: the window appears within the time given, and its program is still running
+# a few seconds later.
+window_shows() {
+    local pid=$1 limit=$2
+    local waited=0
+    until DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; do
+        kill -0 "$pid" 2>/dev/null || { echo "error: the program ended before its window appeared"; return 1; }
+        [ $waited -lt "$limit" ] || { echo "error: no window \"$title\" after $limit s"; return 1; }
+        sleep 1
+        waited=$((waited + 1))
+    done
+    echo "window \"$title\" shown"
+    sleep 5
+    kill -0 "$pid" 2>/dev/null || { echo "error: the program ended within 5 s of showing its window"; return 1; }
+    echo "still running 5 s later"
+    kill "$pid"
+}
+
+play_from_readme() {
+    in_system bash -c 'cd /root/zurbaty && exec bash scripts/play.sh' &
+    local pid=$!
+    echo "$pid" >> "$pids"
+    # Installing the build packages and building come first.
+    window_shows "$pid" 2400
+}
+
+package_and_install() {
+    in_system bash -c 'cd /root/zurbaty && bash scripts/package.sh'
+    in_system bash -c 'cd /root/zurbaty && DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-package/zurbaty_*_amd64.deb'
+}
+
+start_installed() {
+    # As the menu entry does: in its data folder.
+    local folder
+    folder=$(sed -n 's/^Path=//p' "$system/usr/share/applications/org.zurbaty.zurbaty.desktop")
+    in_system bash -c "cd '$folder' && exec zurbaty" &
+    local pid=$!
+    echo "$pid" >> "$pids"
+    window_shows "$pid" 60
+}
+
+step "a minimal Debian 12 (debootstrap)" make_system
+step "its mounts" mount_system
+step "an X server on $display" start_display
+step "clone of the commit under test" clone_commit
+step "bash scripts/play.sh: the window appears" play_from_readme
+step "bash scripts/package.sh and apt-get install ./...deb" package_and_install
+step "the installed game starts from its menu entry's folder" start_installed
+printf '%-56s %4d s\n' "fresh machine checked in" $((SECONDS - started))
