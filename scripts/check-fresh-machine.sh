@@ -62,7 +62,7 @@ step() {
     fi
     printf '%-56s FAILED after %d s\n' "$name" $((SECONDS - begin))
     local first
-    first=$(grep -m1 -E '(^|[^a-z])(E:|[Ee]rror|ERROR|FAILED|[Ff]ailed|not found|No such)' "$log" || true)
+    first=$(grep -m1 -E 'E:|[Ee]rror|ERROR|FAILED|[Ff]ailed|[Ff]atal|not found|No such|does not exist|[Cc]annot|[Cc]ould not|Unable' "$log" || true)
     echo "first error: ${first:-$(tail -n 1 "$log")}"
     echo "--- end of $log:"
     tail -n 30 "$log"
@@ -168,8 +168,8 @@ start_installed() {
 }
 
 step "a minimal Debian 12 (debootstrap)" make_system
-step "its mounts" mount_system
 step "an X server on $display" start_display
+step "its mounts" mount_system
 step "clone of the commit under test" clone_commit
 step "bash scripts/play.sh: the window appears" play_from_readme
 step "bash scripts/package.sh and apt-get install ./...deb" package_and_install
