@@ -5,7 +5,10 @@
 
 #include "help_u.h"
 
+#include <QFileInfo>
 #include <QtEndian>
+#include <optional>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,31 @@ int kindReading(const QString &name)
         return FigureFlag;
     return FigureMatch;
 }
+
+// Root reads a file whatever its permissions say, so a run as root takes the user "nobody"
+// for as long as this lives; the data folder is opened to other users for it.
+class AsOrdinaryUser {
+public:
+    explicit AsOrdinaryUser(const QString &folder)
+    {
+        if (geteuid() != 0)
+            return;
+        const passwd *nobody = getpwnam("nobody");
+        QVERIFY2(nobody, "no user nobody");
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(setegid(nobody->pw_gid) == 0);
+        QVERIFY(seteuid(nobody->pw_uid) == 0);
+        m_switched = true;
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_switched && (seteuid(0) != 0 || setegid(0) != 0))
+            qFatal("cannot return to root");
+    }
+
+private:
+    bool m_switched = false;
+};
 
 } // namespace
 
@@ -83,14 +111,11 @@ private slots:
         const QList<std::pair<Damage, const char *>> damages = {
             {Missing, "missing"}, {ZeroBytes, "zero bytes"}, {CutShort, "cut short"}, {OtherFormat, "other format"},
             {EnormousHeader, "enormous header"}, {Directory, "directory"}, {Unreadable, "unreadable"}};
-        const bool root = geteuid() == 0; // root reads whatever the permissions say
 
         for (const char *picture : {"match.bmp", "key.bmp", "flag.bmp"}) {
             const QString name = QLatin1String(picture);
             const bool readAtStartUp = name != QLatin1String("match.bmp");
             for (const auto &[damage, label] : damages) {
-                if (damage == Unreadable && root)
-                    continue;
                 QString error;
                 if (damage == Missing || damage == Directory || damage == Unreadable)
                     error = QStringLiteral("Cannot open file %1.").arg(name);
@@ -100,7 +125,7 @@ private slots:
             }
         }
         for (const auto &[damage, label] : damages) {
-            if (damage == EnormousHeader || (damage == Unreadable && root))
+            if (damage == EnormousHeader)
                 continue;
             const bool unopenable = damage == Missing || damage == Directory || damage == Unreadable;
             QTest::addRow("help.txt, %s", label) << "help.txt" << int(damage)
@@ -109,8 +134,6 @@ private slots:
         }
         for (const char *track : {"scorpions.mp3", "roxette.mp3", "kiss.mp3"}) {
             for (const auto &[damage, label] : damages) {
-                if (damage == Unreadable && root)
-                    continue;
                 // A track cut short is still a track; everything else is refused by the decoder.
                 const QString error = damage == Missing ? QStringLiteral("Couldn't open '%1'").arg(QLatin1String(track))
                                       : damage == CutShort ? QString()
@@ -128,29 +151,36 @@ private slots:
         QFETCH(QString, atNewGame);
 
         damage(file, Damage(how));
-        start();
-        QCOMPARE(watcher->texts(), atStartUp.isEmpty() ? QStringList() : QStringList{atStartUp});
-        verifyLook(Look::Idle);
-        if (file == QLatin1String("help.txt") && !atStartUp.isEmpty())
-            QCOMPARE(fmHelp->mmHelp->toPlainText(), QStringLiteral("mmHelp"));
-
-        watcher->boxes.clear();
-        FigureKind = quint8(kindReading(file));
-        newGame();
-        verifyBoard();
-        if (atNewGame.isEmpty()) {
-            QVERIFY(watcher->boxes.isEmpty());
-            QVERIFY(FigureCount >= 10);
-            playToTheEnd();
-        } else {
-            QCOMPARE(watcher->boxes.size(), 1);
-            if (atNewGame == QLatin1String("*"))
-                QVERIFY(!watcher->boxes.first().text.isEmpty());
-            else
-                QCOMPARE(watcher->boxes.first().text, atNewGame);
-            QCOMPARE(watcher->boxes.first().icon, QMessageBox::Critical);
+        {
+            std::optional<AsOrdinaryUser> user;
+            if (how == Unreadable)
+                user.emplace(QFileInfo(folder->path(file)).path());
+            if (QTest::currentTestFailed())
+                return;
+            start();
+            QCOMPARE(watcher->texts(), atStartUp.isEmpty() ? QStringList() : QStringList{atStartUp});
             verifyLook(Look::Idle);
-            QVERIFY(logLines().isEmpty());
+            if (file == QLatin1String("help.txt") && !atStartUp.isEmpty())
+                QCOMPARE(fmHelp->mmHelp->toPlainText(), QStringLiteral("mmHelp"));
+
+            watcher->boxes.clear();
+            FigureKind = quint8(kindReading(file));
+            newGame();
+            verifyBoard();
+            if (atNewGame.isEmpty()) {
+                QVERIFY(watcher->boxes.isEmpty());
+                QVERIFY(FigureCount >= 10);
+                playToTheEnd();
+            } else {
+                QCOMPARE(watcher->boxes.size(), 1);
+                if (atNewGame == QLatin1String("*"))
+                    QVERIFY(!watcher->boxes.first().text.isEmpty());
+                else
+                    QCOMPARE(watcher->boxes.first().text, atNewGame);
+                QCOMPARE(watcher->boxes.first().icon, QMessageBox::Critical);
+                verifyLook(Look::Idle);
+                QVERIFY(logLines().isEmpty());
+            }
         }
 
         repair(file);
@@ -161,7 +191,13 @@ private slots:
         verifyBoard();
         playToTheEnd();
         verifyBoard();
+        ++m_casesPassed;
     }
+
+    void cleanupTestCase() { qInfo("%d damaged-file cases passed", m_casesPassed); }
+
+private:
+    int m_casesPassed = 0;
 };
 
 QTEST_MAIN(TestDamagedFiles)
