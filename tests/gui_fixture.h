@@ -2,6 +2,8 @@
 // directory, a watcher that records and closes every modal box, and the look of the main window.
 #pragma once
 
+#include "cut_heap.h"
+
 #include "about_u.h"
 #include "error_box.h"
 #include "figures_u.h"

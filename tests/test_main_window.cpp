@@ -215,8 +215,7 @@ private slots:
         start();
         setRule(rule);
         newGame();
-        RemoveFigures(FigureCount, FigureCount - 3);
-        FigureCount = 3;
+        cutHeapTo(3);
         QTest::mouseClick(fmMain->b3, Qt::LeftButton);
         QCOMPARE(watcher->texts(), QStringList{winner});
         verifyLook(Look::Idle);
@@ -228,8 +227,7 @@ private slots:
         setRule(1);
         setFirstMover(1);
         newGame();
-        RemoveFigures(FigureCount, FigureCount - 2);
-        FigureCount = 2;
+        cutHeapTo(2);
         QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
         QCOMPARE(FigureCount, 1);
         verifyLook(Look::HumansTurn);

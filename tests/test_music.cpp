@@ -68,8 +68,7 @@ class TestMusic : public GuiTest {
     {
         if (shown(fmMain->bMakeStep))
             QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
-        RemoveFigures(FigureCount, FigureCount - 1);
-        FigureCount = 1;
+        cutHeapTo(1);
         QTest::mouseClick(fmMain->b1, Qt::LeftButton);
     }
 

@@ -145,8 +145,7 @@ private slots:
         newGame();
         // Six figures on the computer's turn: it takes 2 under "выигрывает", 1 under "проигрывает".
         QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-        RemoveFigures(FigureCount, FigureCount - 6);
-        FigureCount = 6;
+        cutHeapTo(6);
         withDialog([] { select(fmSettings->rgStep, 1); });
         QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
         QCOMPARE(logLines().last(), QStringLiteral("Ходит компьютер. Убирается фигур:1. Остается фигур:5"));

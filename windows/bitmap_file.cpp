@@ -1,10 +1,10 @@
 // Reads a Windows BMP file by name.
 #include "bitmap_file.h"
 
+#include "data_file.h"
 #include "error_box.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QtEndian>
 #include <array>
@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString CannotOpenText = QStringLiteral("Cannot open file %1");
 const QString NotValidText = QStringLiteral("Bitmap image is not valid");
 
 constexpr qsizetype FileHeaderSize = 14;
@@ -86,8 +85,5 @@ QImage DecodeBitmap(const QByteArray &bytes)
 
 QImage LoadBitmapFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(CannotOpenText.arg(fileName));
-    return DecodeBitmap(file.readAll());
+    return DecodeBitmap(ReadDataFile(fileName));
 }

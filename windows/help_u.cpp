@@ -1,11 +1,10 @@
 // The rules window.
 #include "help_u.h"
 
+#include "data_file.h"
 #include "design_font.h"
-#include "error_box.h"
 #include "rules_text.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -14,7 +13,6 @@ TfmHelp *fmHelp = nullptr;
 namespace {
 
 const QString RulesFileName = QStringLiteral("help.txt");
-const QString CannotOpenText = QStringLiteral("Cannot open file %1");
 
 } // namespace
 
@@ -39,8 +37,5 @@ TfmHelp::TfmHelp() : TModalWindow(Qt::Window | Qt::WindowTitleHint | Qt::WindowS
 
 void TfmHelp::FormCreate()
 {
-    QFile file(RulesFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(CannotOpenText.arg(RulesFileName));
-    mmHelp->setPlainText(DecodeRulesText(file.readAll()));
+    mmHelp->setPlainText(DecodeRulesText(ReadDataFile(RulesFileName)));
 }

@@ -1,6 +1,7 @@
 // Shows the program's windows in one chosen state for a few seconds, so that a screenshot
 // can be taken of states that play reaches only by chance (a heap of 30, say).
 // Run it in a folder holding the data files: snapshot heap-match|heap-key|heap-flag|end|settings|help|about
+#include "../cut_heap.h"
 #include "about_u.h"
 #include "help_u.h"
 #include "main_u.h"
@@ -31,8 +32,7 @@ int main(int argc, char *argv[])
         fmMain->mmProtokol->setPlainText(QStringLiteral("На игровом поле 30 фигур."));
     } else if (state == "end") {
         fmMain->N4Click();
-        RemoveFigures(FigureCount, FigureCount - 1);
-        FigureCount = 1;
+        cutHeapTo(1);
         QTimer::singleShot(0, fmMain, [] { fmMain->b1->click(); });
     } else if (state == "settings") {
         fmSettings->imKeyClick();
