@@ -2,6 +2,7 @@
 // is written to a file as raw 16-bit stereo samples, in real time.
 #include "gui_fixture.h"
 
+#include "audio_library.h"
 #include "media_player.h"
 
 #include <QElapsedTimer>
@@ -137,27 +138,48 @@ private slots:
         QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 2)));
     }
 
+    // Each failure shows its own text, whatever failed before it. A decoder that gives up
+    // without a word stands in for the library here: no file makes mpg123 do that.
     void unplayableTracks_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("afterAnotherFailure");
         QTest::addColumn<QString>("error");
-        QTest::newRow("zero bytes") << QByteArray("") << "music_mpg123: corrupt mp3 file (bad tags.)";
         QByteArray garbage(5000, '\0');
         for (int i = 0; i < garbage.size(); ++i)
             garbage[i] = char((i * 7919 + 13) % 251);
-        QTest::newRow("garbage") << garbage << "";
+        const QString garbageText = QStringLiteral("mpg123_getformat: Message: I am done with this track.");
+        QTest::newRow("zero bytes") << QByteArray("") << false << "music_mpg123: corrupt mp3 file (bad tags.)";
+        QTest::newRow("garbage") << garbage << false << garbageText;
+        QTest::newRow("garbage, after a missing track") << garbage << true << garbageText;
+        QTest::newRow("no text") << QByteArray() << false << "Unknown error code.";
+        QTest::newRow("no text, after a missing track") << QByteArray() << true << "Unknown error code.";
     }
 
     void unplayableTracks()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, afterAnotherFailure);
         QFETCH(QString, error);
+        folder->remove("kiss.mp3");
         start();
-        folder->write("scorpions.mp3", bytes);
+        if (afterAnotherFailure) {
+            FigureKind = FigureFlag;
+            newGame();
+            QCOMPARE(watcher->texts(), QStringList{"Couldn't open 'kiss.mp3'"});
+            watcher->boxes.clear();
+            FigureKind = FigureMatch;
+            activateMain();
+        }
+        TAudioLibrary &audio = AudioLibrary();
+        const auto loadMusic = audio.LoadMUS;
+        if (bytes.isNull())
+            audio.LoadMUS = [](const char *) -> Mix_Music * { return nullptr; };
+        else
+            folder->write("scorpions.mp3", bytes);
         newGame();
-        QCOMPARE(watcher->boxes.size(), 1);
-        if (!error.isEmpty())
-            QCOMPARE(watcher->boxes.first().text, error);
+        audio.LoadMUS = loadMusic;
+        QCOMPARE(watcher->texts(), QStringList{error});
         verifyLook(Look::Idle);
         folder->restore("scorpions.mp3");
         activateMain();

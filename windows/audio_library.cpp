@@ -28,6 +28,7 @@ TAudioLibrary load()
     resolve(library, "SDL_InitSubSystem", audio.InitSubSystem);
     resolve(library, "SDL_QuitSubSystem", audio.QuitSubSystem);
     resolve(library, "SDL_GetError", audio.GetError);
+    resolve(library, "SDL_ClearError", audio.ClearError);
     resolve(library, "Mix_OpenAudio", audio.OpenAudio);
     resolve(library, "Mix_CloseAudio", audio.CloseAudio);
     resolve(library, "Mix_LoadMUS", audio.LoadMUS);
@@ -39,8 +40,16 @@ TAudioLibrary load()
 
 } // namespace
 
-const TAudioLibrary &AudioLibrary()
+TAudioLibrary &AudioLibrary()
 {
-    static const TAudioLibrary audio = load();
+    static TAudioLibrary audio = load();
     return audio;
+}
+
+void PreloadAudioLibrary()
+{
+    try {
+        AudioLibrary();
+    } catch (const AppError &) {
+    }
 }

@@ -10,6 +10,7 @@ struct TAudioLibrary {
     decltype(&SDL_InitSubSystem) InitSubSystem;
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
     decltype(&SDL_GetError) GetError;
+    decltype(&SDL_ClearError) ClearError;
     decltype(&Mix_OpenAudio) OpenAudio;
     decltype(&Mix_CloseAudio) CloseAudio;
     decltype(&Mix_LoadMUS) LoadMUS;
@@ -18,5 +19,8 @@ struct TAudioLibrary {
     decltype(&Mix_HaltMusic) HaltMusic;
 };
 
-// Loads the library the first time; raises the loader's text if it cannot.
-const TAudioLibrary &AudioLibrary();
+// Loads the library the first time; raises the loader's text if it cannot. Writable so that
+// a test can stand in for one function with a failure no real file provokes.
+TAudioLibrary &AudioLibrary();
+// Loads it ahead of the first game. A failure is left for that game to report: it loads again.
+void PreloadAudioLibrary();

@@ -13,7 +13,9 @@ const QString UnknownErrorText = QStringLiteral("Unknown error code");
 
 bool audioOpen = false;
 
-// SDL's error text stays after successful calls: call this only right after a failure.
+// SDL keeps its error text through later calls that succeed, and SDL_mixer writes its own
+// only when none is set: every call whose failure is shown runs on a cleared text, and
+// this is read right after the failure.
 AppError lastAudioError()
 {
     const QString text = QString::fromUtf8(AudioLibrary().GetError());
@@ -28,8 +30,10 @@ void ensureAudioOutput()
     const TAudioLibrary &audio = AudioLibrary();
     // Otherwise SDL takes over SIGINT and SIGTERM and the program no longer ends on them.
     audio.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    audio.ClearError();
     if (audio.InitSubSystem(SDL_INIT_AUDIO) < 0)
         throw lastAudioError();
+    audio.ClearError();
     if (audio.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) < 0) {
         const AppError error = lastAudioError();
         audio.QuitSubSystem(SDL_INIT_AUDIO);
@@ -51,6 +55,7 @@ void TMediaPlayer::Open()
 {
     Close();
     ensureAudioOutput();
+    AudioLibrary().ClearError();
     m_music = AudioLibrary().LoadMUS(QFile::encodeName(m_fileName).constData());
     if (!m_music)
         throw lastAudioError();
