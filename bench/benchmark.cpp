@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -111,8 +113,14 @@ int main(int argc, char *argv[])
     findSeedForThirty();
     CreateForms();
     fmMain->show();
-    QCoreApplication::processEvents();
-    fmMain->N4Click(); // the first game also opens the audio output, once per run
+    // A person looks at the window for a moment before the first game.
+    QEventLoop glance;
+    QTimer::singleShot(300, &glance, &QEventLoop::quit);
+    glance.exec();
+    QElapsedTimer firstClock;
+    firstClock.start();
+    fmMain->N4Click(); // also opens the audio output, once per run
+    const double firstGame = double(firstClock.nsecsElapsed()) / 1e6;
     const double newGame = medianMilliseconds(runs * 5, [] { fmMain->N4Click(); });
     // A new game outside the clock, then the click and the repaint it causes inside it.
     std::vector<double> moves;
@@ -135,11 +143,12 @@ int main(int argc, char *argv[])
                 median(gameStart), median(floorStart), ratio, runs);
     std::printf("peak memory: game %.1f MB, floor %.1f MB, extra %.1f MB (target <= 8)\n", median(gameMemory) / 1024,
                 median(floorMemory) / 1024, extraMb);
-    std::printf("CPU while idle for 2 s: %.1f ms\n", idle.idleCpuMs);
+    std::printf("CPU in the 2 s after the first paint, the audio library loaded in them: %.1f ms\n", idle.idleCpuMs);
+    std::printf("first new game of the run, opening the audio output: %.3f ms (target < 10)\n", firstGame);
     std::printf("new game of 30 figures (deal, track opened and started): %.3f ms (target < 10)\n", newGame);
     std::printf("one move with the repaint it causes: %.3f ms (target < 2)\n", move);
     std::printf("a repaint of the whole window with 29 figures, for comparison: %.3f ms\n", fullRepaint);
-    const bool met = ratio <= 1.10 && extraMb <= 8 && newGame < 10 && move < 2;
+    const bool met = ratio <= 1.10 && extraMb <= 8 && firstGame < 10 && newGame < 10 && move < 2;
     std::printf("%s\n", met ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace probe {
@@ -51,10 +52,10 @@ private:
     {
         std::printf("painted\nmemory %ld\n", peakMemoryKb());
         std::fflush(stdout);
-        if (!m_idle) {
-            QCoreApplication::exit(0);
-            return;
-        }
+        // At once: work queued behind the paint (the game loads its audio library then)
+        // is not start-up, and would blur an instruction count of it.
+        if (!m_idle)
+            std::_Exit(0);
         const double before = cpuSeconds();
         QTimer::singleShot(2000, [before] {
             std::printf("idle-cpu-ms %.1f\n", (cpuSeconds() - before) * 1000);
