@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -46,12 +47,27 @@ TFigure *makeFigure(int figureKind, QWidget *owner)
     return nullptr;
 }
 
-// Qt writes a letter key as the upper-case character, so with a Russian layout the
-// I, N, V and P keys arrive as Ш, Т, М and З.
-QList<QKeySequence> ctrlShortcut(Qt::Key latin, char16_t cyrillic)
-{
-    return {QKeySequence(Qt::CTRL | latin), QKeySequence(Qt::CTRL | Qt::Key(cyrillic))};
-}
+// A menu command whose shortcut is Ctrl with a letter key, wherever that key is pressed
+// from. With a Russian layout alone, Qt reports the I, N, V and P keys as Ш, Т, М and З
+// only; with a Latin layout beside it, as both letters at once. So the command answers to
+// both letters, and when both match, Qt's "ambiguous" means this one command twice over.
+class TMenuCommand : public QAction {
+public:
+    TMenuCommand(QMenu *menu, const QString &text, Qt::Key latin, char16_t cyrillic) : QAction(text, menu)
+    {
+        setShortcuts({QKeySequence(Qt::CTRL | latin), QKeySequence(Qt::CTRL | Qt::Key(cyrillic))});
+        menu->addAction(this);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QAction::event(event);
+        activate(Trigger);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -96,15 +112,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
     mnMain = menuBar();
     N1 = mnMain->addMenu(QStringLiteral("Игра"));
-    N3 = N1->addAction(QStringLiteral("Установки"));
-    N3->setShortcuts(ctrlShortcut(Qt::Key_I, u'Ш'));
-    N4 = N1->addAction(QStringLiteral("Новая игра"));
-    N4->setShortcuts(ctrlShortcut(Qt::Key_N, u'Т'));
-    N5 = N1->addAction(QStringLiteral("Выход"));
-    N5->setShortcuts(ctrlShortcut(Qt::Key_V, u'М'));
+    N3 = new TMenuCommand(N1, QStringLiteral("Установки"), Qt::Key_I, u'Ш');
+    N4 = new TMenuCommand(N1, QStringLiteral("Новая игра"), Qt::Key_N, u'Т');
+    N5 = new TMenuCommand(N1, QStringLiteral("Выход"), Qt::Key_V, u'М');
     N2 = mnMain->addMenu(QStringLiteral("Справка"));
-    N6 = N2->addAction(QStringLiteral("Правила игры"));
-    N6->setShortcuts(ctrlShortcut(Qt::Key_P, u'З'));
+    N6 = new TMenuCommand(N2, QStringLiteral("Правила игры"), Qt::Key_P, u'З');
     N7 = N2->addAction(QStringLiteral("О программе"));
 
     auto *client = new QWidget(this);
