@@ -29,6 +29,7 @@ TAudioLibrary load()
     resolve(library, "SDL_QuitSubSystem", audio.QuitSubSystem);
     resolve(library, "SDL_GetError", audio.GetError);
     resolve(library, "SDL_ClearError", audio.ClearError);
+    resolve(library, "SDL_PeepEvents", audio.PeepEvents);
     resolve(library, "Mix_OpenAudio", audio.OpenAudio);
     resolve(library, "Mix_CloseAudio", audio.CloseAudio);
     resolve(library, "Mix_LoadMUS", audio.LoadMUS);

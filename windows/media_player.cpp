@@ -22,9 +22,28 @@ AppError lastAudioError()
     return AppError(text.isEmpty() ? UnknownErrorText : text);
 }
 
-// Opening and closing the output costs about 0.1 s, so it is opened once and kept.
+// A sound server that stops or restarts takes the output with it; SDL says so with an event.
+bool audioOutputLost(const TAudioLibrary &audio)
+{
+    bool lost = false;
+    SDL_Event event;
+    while (audio.PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0)
+        lost = lost || (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture);
+    return lost;
+}
+
+void closeAudioOutput()
+{
+    AudioLibrary().CloseAudio();
+    AudioLibrary().QuitSubSystem(SDL_INIT_AUDIO);
+    audioOpen = false;
+}
+
+// Opening and closing the output costs about 0.1 s, so it is opened once and kept while it works.
 void ensureAudioOutput()
 {
+    if (audioOpen && audioOutputLost(AudioLibrary()))
+        closeAudioOutput();
     if (audioOpen)
         return;
     const TAudioLibrary &audio = AudioLibrary();
@@ -90,9 +109,6 @@ void TMediaPlayer::Close()
 
 void TMediaPlayer::ShutdownAudio()
 {
-    if (!audioOpen)
-        return;
-    AudioLibrary().CloseAudio();
-    AudioLibrary().QuitSubSystem(SDL_INIT_AUDIO);
-    audioOpen = false;
+    if (audioOpen)
+        closeAudioOutput();
 }
