@@ -227,7 +227,8 @@ protected:
 
     static void newGame() { QTest::keyClick(fmMain, Qt::Key_N, Qt::ControlModifier); }
 
-private slots:
+protected slots: // a test that adds to them calls these from its own
+
     void init()
     {
         dropOffscreenSizeHintWarnings();

@@ -1,0 +1,44 @@
+// The X server's keyboard through Xlib, XTest and XKB.
+#include "x11_keyboard.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <string>
+
+X11Keyboard::X11Keyboard() : m_display(XOpenDisplay(nullptr)) {}
+
+X11Keyboard::~X11Keyboard()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+int X11Keyboard::keycodeOf(char latinLetter) const
+{
+    return XKeysymToKeycode(m_display, XStringToKeysym(std::string(1, latinLetter).c_str()));
+}
+
+void X11Keyboard::pressWithControl(int keycode) const
+{
+    const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+    XTestFakeKeyEvent(m_display, control, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, KeyCode(keycode), True, CurrentTime);
+    XTestFakeKeyEvent(m_display, KeyCode(keycode), False, CurrentTime);
+    XTestFakeKeyEvent(m_display, control, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11Keyboard::lockGroup(int group) const
+{
+    XkbLockGroup(m_display, XkbUseCoreKbd, unsigned(group));
+    XSync(m_display, False);
+}
+
+int X11Keyboard::lockedGroup() const
+{
+    XkbStateRec state{};
+    XkbGetState(m_display, XkbUseCoreKbd, &state);
+    return state.locked_group;
+}

@@ -1,0 +1,25 @@
+// The X server's keyboard, used as a person uses it: keys pressed at their physical place
+// (by keycode, through XTest), and the layout switched as a layout indicator does (by
+// locking an XKB group). Kept apart from Qt: Xlib's macros clash with Qt's names.
+#pragma once
+
+struct _XDisplay;
+
+class X11Keyboard {
+public:
+    X11Keyboard(); // on $DISPLAY
+    ~X11Keyboard();
+    X11Keyboard(const X11Keyboard &) = delete;
+    X11Keyboard &operator=(const X11Keyboard &) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+    // The keycode of the key that types the Latin letter in the layout now active; 0 if none.
+    int keycodeOf(char latinLetter) const;
+    // Ctrl held down on the left Ctrl key while the key is pressed and released.
+    void pressWithControl(int keycode) const;
+    void lockGroup(int group) const;
+    int lockedGroup() const;
+
+private:
+    _XDisplay *m_display = nullptr;
+};
