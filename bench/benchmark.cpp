@@ -1,17 +1,15 @@
 // Measures the game against a floor in one run: start-up to the first paint of the idle main
 // window against a bare Qt window with the same menu (separate processes, medians), peak
-// memory of both, CPU used while idle, and in this process a new game of 30 figures and one
-// move with its repaint. Run it in a folder holding the data files: benchmark [RUNS]
+// memory of both, CPU used while idle, the first new game of a process (median over
+// processes), and in this process a new game of 30 figures and one move with its repaint. Run it in a folder holding the data files: benchmark [RUNS]
 #include "game_u.h"
 #include "main_u.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -21,16 +19,17 @@ struct ProbeRun {
     double milliseconds = -1;
     long memoryKb = -1;
     double idleCpuMs = -1;
+    double firstGameMs = -1;
 };
 
-ProbeRun runProbe(const QString &program, bool idle = false)
+ProbeRun runProbe(const QString &program, const QStringList &arguments = {})
 {
     QProcess probe;
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
     probe.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
-                idle ? QStringList{"idle"} : QStringList{});
+                arguments);
     ProbeRun run;
     QByteArray output;
     while (probe.state() != QProcess::NotRunning || probe.bytesAvailable()) {
@@ -47,6 +46,8 @@ ProbeRun runProbe(const QString &program, bool idle = false)
             run.memoryKb = line.mid(7).toLong();
         if (line.startsWith("idle-cpu-ms "))
             run.idleCpuMs = line.mid(12).toDouble();
+        if (line.startsWith("first-game-ms "))
+            run.firstGameMs = line.mid(14).toDouble();
     }
     return run;
 }
@@ -108,19 +109,18 @@ int main(int argc, char *argv[])
         gameMemory.push_back(double(game.memoryKb));
         floorMemory.push_back(double(floor.memoryKb));
     }
-    const ProbeRun idle = runProbe("startup_probe", true);
-
+    const ProbeRun idle = runProbe("startup_probe", {"idle"});
+    // The first game of a run happens once per process; each deals 30 figures.
     findSeedForThirty();
+    std::vector<double> firstGames;
+    for (int i = 0; i < runs; ++i)
+        firstGames.push_back(runProbe("startup_probe", {"first-game", QString::number(startForThirty)}).firstGameMs);
+    const double firstGame = median(firstGames);
+
     CreateForms();
     fmMain->show();
-    // A person looks at the window for a moment before the first game.
-    QEventLoop glance;
-    QTimer::singleShot(300, &glance, &QEventLoop::quit);
-    glance.exec();
-    QElapsedTimer firstClock;
-    firstClock.start();
-    fmMain->N4Click(); // also opens the audio output, once per run
-    const double firstGame = double(firstClock.nsecsElapsed()) / 1e6;
+    QCoreApplication::processEvents();
+    fmMain->N4Click(); // the first game, measured above
     const double newGame = medianMilliseconds(runs * 5, [] { fmMain->N4Click(); });
     // A new game outside the clock, then the click and the repaint it causes inside it.
     std::vector<double> moves;
@@ -144,7 +144,8 @@ int main(int argc, char *argv[])
     std::printf("peak memory: game %.1f MB, floor %.1f MB, extra %.1f MB (target <= 8)\n", median(gameMemory) / 1024,
                 median(floorMemory) / 1024, extraMb);
     std::printf("CPU in the 2 s after the first paint, the audio library loaded in them: %.1f ms\n", idle.idleCpuMs);
-    std::printf("first new game of the run, opening the audio output: %.3f ms (target < 10)\n", firstGame);
+    std::printf("first new game of a run, 0.3 s after the first paint (opens the audio output): %.3f ms (target < 10) over %d runs\n",
+                firstGame, runs);
     std::printf("new game of 30 figures (deal, track opened and started): %.3f ms (target < 10)\n", newGame);
     std::printf("one move with the repaint it causes: %.3f ms (target < 2)\n", move);
     std::printf("a repaint of the whole window with 29 figures, for comparison: %.3f ms\n", fullRepaint);

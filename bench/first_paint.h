@@ -1,14 +1,17 @@
 // Shared by the start-up probes: reports the first paint of a window, then the process's
-// peak memory in kB; in idle mode also the CPU time used over two idle seconds.
+// peak memory in kB; in idle mode also the CPU time used over two idle seconds, in
+// first-game mode the time of the game's first new game.
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sys/resource.h>
 
 namespace probe {
@@ -32,9 +35,11 @@ double cpuSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// After the first paint: "idle" measures the CPU used over two idle seconds; "first-game"
+// waits a moment, as a person looks at the window, then times `firstGame`; no mode ends at once.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(bool idle) : m_idle(idle) {}
+    FirstPaint(QByteArray mode, std::function<void()> firstGame) : m_mode(std::move(mode)), m_firstGame(std::move(firstGame)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -52,27 +57,39 @@ private:
     {
         std::printf("painted\nmemory %ld\n", peakMemoryKb());
         std::fflush(stdout);
-        // At once: work queued behind the paint (the game loads its audio library then)
-        // is not start-up, and would blur an instruction count of it.
-        if (!m_idle)
+        if (m_mode == "idle") {
+            const double before = cpuSeconds();
+            QTimer::singleShot(2000, [before] {
+                std::printf("idle-cpu-ms %.1f\n", (cpuSeconds() - before) * 1000);
+                QCoreApplication::exit(0);
+            });
+        } else if (m_mode == "first-game" && m_firstGame) {
+            QTimer::singleShot(300, [this] {
+                QElapsedTimer clock;
+                clock.start();
+                m_firstGame();
+                std::printf("first-game-ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        } else {
+            // At once: work queued behind the paint (the game loads its audio library then)
+            // is not start-up, and would blur an instruction count of it.
             std::_Exit(0);
-        const double before = cpuSeconds();
-        QTimer::singleShot(2000, [before] {
-            std::printf("idle-cpu-ms %.1f\n", (cpuSeconds() - before) * 1000);
-            QCoreApplication::exit(0);
-        });
+        }
     }
 
-    bool m_idle;
+    QByteArray m_mode;
+    std::function<void()> m_firstGame;
     bool m_seen = false;
 };
 
 } // namespace probe
 
 // Builds nothing itself: installs a FirstPaint on `window`, shows it and runs the loop.
-inline int runProbe(QWidget *window, int argc, char *argv[])
+inline int runProbe(QWidget *window, int argc, char *argv[], std::function<void()> firstGame = {})
 {
-    probe::FirstPaint firstPaint(argc > 1 && QByteArray(argv[1]) == "idle");
+    probe::FirstPaint firstPaint(argc > 1 ? QByteArray(argv[1]) : QByteArray(), std::move(firstGame));
     window->installEventFilter(&firstPaint);
     window->show();
     return QCoreApplication::exec();

@@ -1,6 +1,8 @@
 // The game's side of the start-up benchmark: the program's four windows created as at
-// start-up, the main window shown. Prints "painted" at its first paint.
+// start-up, the main window shown. Prints "painted" at its first paint; in first-game mode
+// it then times the first new game of the run.
 #include "first_paint.h"
+#include "game_u.h"
 #include "main_u.h"
 #include "startup.h"
 
@@ -10,5 +12,9 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     CreateForms();
-    return runProbe(fmMain, argc, argv);
+    // first-game START: the deal's generator starts from START.
+    static quint64 dealStart = argc > 2 ? QByteArray(argv[2]).toULongLong() : 0;
+    if (dealStart)
+        SetSeedSource([] { return dealStart; });
+    return runProbe(fmMain, argc, argv, [] { fmMain->N4Click(); });
 }
