@@ -4,10 +4,17 @@
 # test and nothing of ours. There `bash scripts/play.sh` must bring up the window "Зурбаты"
 # (on an X server of this machine's, as a desktop would give it) and keep it running;
 # then `bash scripts/package.sh` must build the .deb and apt must install it, and the
-# installed game must start from its data folder. Usage: scripts/check-fresh-machine.sh
+# installed game must start from its data folder. With --test-suite, `bash scripts/test.sh`
+# runs there first of all. Usage: scripts/check-fresh-machine.sh [--test-suite]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 title="Зурбаты"
+test_suite=false
+case ${1:-} in
+--test-suite) test_suite=true ;;
+"") ;;
+*) echo "usage: scripts/check-fresh-machine.sh [--test-suite]" >&2; exit 2 ;;
+esac
 bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils
 
 work=$(mktemp -d -p /var/tmp zurbaty-fresh.XXXXXX)
@@ -41,6 +48,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 started=$SECONDS
 steps=0
@@ -171,6 +179,9 @@ step "a minimal Debian 12 (debootstrap)" make_system
 step "an X server on $display" start_display
 step "its mounts" mount_system
 step "clone of the commit under test" clone_commit
+if $test_suite; then
+    step "bash scripts/test.sh" in_system bash -c 'cd /root/zurbaty && bash scripts/test.sh'
+fi
 step "bash scripts/play.sh: the window appears" play_from_readme
 step "bash scripts/package.sh and apt-get install ./...deb" package_and_install
 step "the installed game starts from its menu entry's folder" start_installed
