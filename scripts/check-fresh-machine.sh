@@ -19,8 +19,9 @@ bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils
 
 work=$(mktemp -d -p /var/tmp zurbaty-fresh.XXXXXX)
 system="$work/system"
-logs="$work/logs"
-mkdir -p "$system" "$logs"
+# Outside the new system, which goes: kept when a step fails.
+logs=$(mktemp -d -p /var/tmp zurbaty-fresh-logs.XXXXXX)
+mkdir -p "$system"
 # What to undo, kept in files: the steps run in subshells.
 pids="$work/pids"
 mounts="$work/mounts"
@@ -40,6 +41,7 @@ cleanup() {
     tac "$mounts" | while read -r mounted; do
         umount "$mounted" || umount --lazy "$mounted"
     done
+    $keep_logs || rm -rf "$logs"
     # Never delete through a mount that is still there.
     if ! grep -q " $system/" /proc/mounts; then
         rm -rf "$work"
@@ -50,6 +52,18 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# The first line that says what failed: a failed test or build first, then anything that
+# reads like an error, leaving out what apt and ALSA print in passing.
+first_error() {
+    local line
+    line=$(grep -m1 -E 'FAIL!|CMake Error|error:|^E: |\*\*\* \[|Error [0-9]' "$1" ||
+           grep -v -E 'invoke-rc.d|debconf|ALSA lib|^W: ' "$1" |
+           grep -m1 -E '[Ee]rror|ERROR|FAILED|[Ff]ailed|[Ff]atal|not found|No such|does not exist|[Cc]annot|[Cc]ould not|Unable' ||
+           tail -n 1 "$1")
+    echo "$line"
+}
+
+keep_logs=false
 started=$SECONDS
 steps=0
 # step NAME COMMAND...: runs a step in a subshell that stops at its first failing command,
@@ -69,11 +83,10 @@ step() {
         return
     fi
     printf '%-56s FAILED after %d s\n' "$name" $((SECONDS - begin))
-    local first
-    first=$(grep -m1 -E 'E:|[Ee]rror|ERROR|FAILED|[Ff]ailed|[Ff]atal|not found|No such|does not exist|[Cc]annot|[Cc]ould not|Unable' "$log" || true)
-    echo "first error: ${first:-$(tail -n 1 "$log")}"
-    echo "--- end of $log:"
+    echo "first error: $(first_error "$log")"
+    echo "--- end of $log (kept):"
     tail -n 30 "$log"
+    keep_logs=true
     exit 1
 }
 
