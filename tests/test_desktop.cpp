@@ -37,11 +37,13 @@ bool soundServerRuns()
     return pactl.waitForFinished() && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
 }
 
-// The loudness (root mean square, full scale 1) of the next `ms` of what the sound server
-// plays; -1 if nothing could be recorded. The monitor can take two seconds to deliver its
-// first samples, so the recording is measured in samples, not by the clock.
+// The loudness (root mean square, full scale 1) of `ms` of what the sound server plays,
+// from half a second after the recording starts (what the server mixed before that may
+// still come first); -1 if nothing could be recorded. The monitor can take two seconds to
+// deliver its first samples, so the recording is measured in samples, not by the clock.
 double recordedLoudness(int ms)
 {
+    constexpr qsizetype BytesPerSecond = 44100 * 2 * 2;
     QProcess recorder;
     recorder.start(QStringLiteral("parec"), {QStringLiteral("--server=") + soundServer(), QStringLiteral("--device=zurbaty.monitor"),
                                              QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
@@ -49,7 +51,8 @@ double recordedLoudness(int ms)
                                              QStringLiteral("--latency-msec=20")});
     if (!recorder.waitForStarted())
         return -1;
-    const qsizetype wanted = qsizetype(44100) * 2 * 2 * ms / 1000;
+    const qsizetype skipped = BytesPerSecond / 2;
+    const qsizetype wanted = skipped + BytesPerSecond * ms / 1000;
     QByteArray bytes;
     const bool complete = QTest::qWaitFor([&] {
         bytes += recorder.readAllStandardOutput();
@@ -62,8 +65,8 @@ double recordedLoudness(int ms)
                  recorder.readAllStandardError().constData());
         return -1;
     }
-    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
-    const qsizetype count = wanted / 2;
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData() + skipped);
+    const qsizetype count = (wanted - skipped) / 2;
     double sum = 0;
     for (qsizetype i = 0; i < count; ++i)
         sum += double(samples[i]) * samples[i];
@@ -87,19 +90,32 @@ class TestDesktop : public GuiTest {
         QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts}), 0);
         keyboard.lockGroup(group);
         QTRY_COMPARE(keyboard.lockedGroup(), group);
-        QTest::qWait(200); // for Qt to read the new keymap and state
+        QTest::qWait(300); // for Qt to read the new keymap and state
     }
 
     void press(char letter) { keyboard.pressWithControl(keycodes.value(letter)); }
 
+    // Whether the window manager has taken the window on: it lists the windows it manages.
+    static bool managed(QWidget *window)
+    {
+        QProcess wmctrl;
+        wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-l")});
+        if (!wmctrl.waitForFinished())
+            return false;
+        for (const QByteArray &line : wmctrl.readAllStandardOutput().split('\n'))
+            if (line.split(' ').first().toULongLong(nullptr, 16) == window->winId())
+                return true;
+        return false;
+    }
+
     // Closes the window as its title bar's close button does: the window manager asks it to.
     static bool closeThroughWindowManager(QWidget *window)
     {
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitFor([window] { return managed(window); }, 10000))
             return false;
         QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
                                                      QStringLiteral("0x%1").arg(window->winId(), 0, 16)});
-        return QTest::qWaitFor([window] { return !window->isVisible(); }, 5000);
+        return QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
     }
 
     // Runs `steps` while the window is open, then closes it; fails instead of hanging
