@@ -93,7 +93,16 @@ class TestDesktop : public GuiTest {
         QTest::qWait(300); // for Qt to read the new keymap and state
     }
 
-    void press(char letter) { keyboard.pressWithControl(keycodes.value(letter)); }
+    // Keys go where the X server's input focus is, which the window manager moves there a
+    // little after Qt has taken a window as active.
+    void press(char letter)
+    {
+        const QWidget *active = QApplication::activeWindow();
+        QVERIFY(active);
+        QVERIFY2(QTest::qWaitFor([&] { return keyboard.focusedWindow() == active->winId(); }),
+                 qPrintable(QStringLiteral("the input focus is not on %1").arg(active->windowTitle())));
+        keyboard.pressWithControl(keycodes.value(letter));
+    }
 
     // Whether the window manager has taken the window on: it lists the windows it manages.
     static bool managed(QWidget *window)

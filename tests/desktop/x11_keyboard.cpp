@@ -42,3 +42,11 @@ int X11Keyboard::lockedGroup() const
     XkbGetState(m_display, XkbUseCoreKbd, &state);
     return state.locked_group;
 }
+
+unsigned long X11Keyboard::focusedWindow() const
+{
+    Window window = 0;
+    int revertTo = 0;
+    XGetInputFocus(m_display, &window, &revertTo);
+    return window;
+}

@@ -19,6 +19,8 @@ public:
     void pressWithControl(int keycode) const;
     void lockGroup(int group) const;
     int lockedGroup() const;
+    // The window that has the X server's input focus, where pressed keys go.
+    unsigned long focusedWindow() const;
 
 private:
     _XDisplay *m_display = nullptr;
