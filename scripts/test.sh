@@ -7,11 +7,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
+# What the tests counted and measured: CTest keeps a passing test's output to its log.
+measured() { grep -h '^QINFO' "$1/Testing/Temporary/LastTest.log" | sed 's/^QINFO *: *//' || true; }
 
 echo "== tests"
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
+measured "$root/build"
 
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
@@ -19,6 +22,7 @@ cmake --build "$root/build-sanitize" -j"$jobs"
 # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs")
+measured "$root/build-sanitize"
 
 echo "== fuzzing"
 bash "$root/scripts/fuzz.sh" 30
