@@ -27,6 +27,7 @@ pids="$work/pids"
 mounts="$work/mounts"
 touch "$pids" "$mounts"
 
+keep_logs=false
 cleanup() {
     set +e
     # The processes started here, and every process still running inside the new system.
@@ -63,7 +64,6 @@ first_error() {
     echo "$line"
 }
 
-keep_logs=false
 started=$SECONDS
 steps=0
 # step NAME COMMAND...: runs a step in a subshell that stops at its first failing command,
