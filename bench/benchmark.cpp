@@ -1,7 +1,8 @@
 // Measures the game against a floor in one run: start-up to the first paint of the idle main
 // window against a bare Qt window with the same menu (separate processes, medians), peak
 // memory of both, CPU used while idle, the first new game of a process (median over
-// processes), and in this process a new game of 30 figures and one move with its repaint. Run it in a folder holding the data files: benchmark [RUNS]
+// processes), and in this process a new game of 30 figures and one move with its repaint.
+// Run it in a folder holding the data files: benchmark [RUNS]
 #include "game_u.h"
 #include "main_u.h"
 #include "startup.h"

@@ -48,8 +48,8 @@ public:
         QVERIFY2(nobody, "no user nobody");
         QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
         QVERIFY(setegid(nobody->pw_gid) == 0);
+        m_switched = true; // from here on the destructor returns to root
         QVERIFY(seteuid(nobody->pw_uid) == 0);
-        m_switched = true;
     }
     ~AsOrdinaryUser()
     {
