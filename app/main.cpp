@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Зурбаты: a take-away game against the computer.
 #include "main_u.h"
 #include "media_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the game against a floor in one run: start-up to the first paint of the idle main
 // window against a bare Qt window with the same menu (separate processes, medians), peak
 // memory of both, CPU used while idle, the first new game of a process (median over

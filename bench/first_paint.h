@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the start-up probes: reports the first paint of a window, then the process's
 // peak memory in kB; in idle mode also the CPU time used over two idle seconds, in
 // first-game mode the time of the game's first new game.

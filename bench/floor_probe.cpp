@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the start-up benchmark: a bare Qt main window with the game's menu, in a
 // program linked only against Qt Widgets. Prints "painted" at its first paint.
 #include "first_paint.h"

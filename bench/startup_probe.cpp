@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's side of the start-up benchmark: the program's four windows created as at
 // start-up, the main window shown. Prints "painted" at its first paint; in first-game mode
 // it then times the first new game of the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the take-away game and the computer's remainder-by-four strategy.
 #include "game_u.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the take-away game and the computer's remainder-by-four strategy.
 // Knows nothing of windows: the caller passes the last-move rule at the moment of each move.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds optimised and prints the benchmark's figures: start-up against a bare Qt window,
 # memory, idle CPU, a new game and a move. Runs offscreen with silent audio in a temporary
 # copy of data/. Usage: scripts/benchmark.sh [RUNS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the README's commands where a new user meets them: a minimal Debian 12, made with
 # debootstrap from the mirror this machine's apt uses, holding a clone of the commit under
 # test and nothing of ours. There `bash scripts/play.sh` must bring up the window "Зурбаты"
@@ -90,9 +91,17 @@ step() {
     exit 1
 }
 
+# The command line that runs COMMAND... in the new system with a clean environment, in
+# $command_line. Each program on it execs the next, so one started from it in the background
+# is $! all the way to the game.
+system_command() {
+    command_line=(chroot "$system" /usr/bin/env -i HOME=/root
+                  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/usr/games:/sbin:/bin
+                  LANG=C.UTF-8 DISPLAY="$display" "$@")
+}
 in_system() {
-    chroot "$system" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 DISPLAY="$display" "$@"
+    system_command "$@"
+    "${command_line[@]}"
 }
 
 mount_into() {
@@ -147,30 +156,44 @@ start_display() {
     return 1
 }
 
-# window_shows PID: the window appears within the time given, and its program is still running
-# a few seconds later.
-window_shows() {
-    local pid=$1 limit=$2
-    local waited=0
-    until DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; do
+# The ids of the windows titled "Зурбаты" whose _NET_WM_PID is PID.
+windows_of() {
+    local id
+    for id in $(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) { print $1 }'); do
+        DISPLAY=$display xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $1\$" && echo "$id"
+    done
+}
+
+# game_window_shows PID PROGRAM LIMIT: within LIMIT seconds the process PID, running PROGRAM
+# (a path in the new system), shows its own window "Зурбаты"; it is still running 5 s later.
+# Then it is stopped, and its window is gone.
+game_window_shows() {
+    local pid=$1 program=$2 limit=$3 waited=0 running
+    until [ -n "$(windows_of "$pid")" ]; do
         kill -0 "$pid" 2>/dev/null || { echo "error: the program ended before its window appeared"; return 1; }
-        [ $waited -lt "$limit" ] || { echo "error: no window \"$title\" after $limit s"; return 1; }
+        [ $waited -lt "$limit" ] || { echo "error: no window \"$title\" of process $pid after $limit s"; return 1; }
         sleep 1
         waited=$((waited + 1))
     done
-    echo "window \"$title\" shown"
+    running=$(readlink "/proc/$pid/exe")
+    [ "$running" = "$system$program" ] || { echo "error: the window is process $pid's, which runs $running, not $program"; return 1; }
+    echo "window \"$title\" shown by process $pid ($program)"
     sleep 5
     kill -0 "$pid" 2>/dev/null || { echo "error: the program ended within 5 s of showing its window"; return 1; }
     echo "still running 5 s later"
     kill "$pid"
+    wait "$pid" || true
+    [ -z "$(windows_of "$pid")" ] || { echo "error: the window stayed after its program ended"; return 1; }
+    echo "stopped"
 }
 
 play_from_readme() {
-    in_system bash -c 'cd /root/zurbaty && exec bash scripts/play.sh' &
+    system_command bash -c 'cd /root/zurbaty && exec bash scripts/play.sh'
+    "${command_line[@]}" &
     local pid=$!
     echo "$pid" >> "$pids"
     # Installing the build packages and building come first.
-    window_shows "$pid" 2400
+    game_window_shows "$pid" /root/zurbaty/build/zurbaty 2400
 }
 
 package_and_install() {
@@ -179,13 +202,17 @@ package_and_install() {
 }
 
 start_installed() {
-    # As the menu entry does: in its data folder.
-    local folder
-    folder=$(sed -n 's/^Path=//p' "$system/usr/share/applications/org.zurbaty.zurbaty.desktop")
-    in_system bash -c "cd '$folder' && exec zurbaty" &
+    # As the menu entry does: its command, in its data folder.
+    local entry="$system/usr/share/applications/org.zurbaty.zurbaty.desktop" program folder
+    program=$(sed -n 's/^Exec=//p' "$entry")
+    folder=$(sed -n 's/^Path=//p' "$entry")
+    echo "Exec=$program Path=$folder"
+    [ "$program" = /usr/games/zurbaty ] || { echo "error: the menu entry starts $program"; return 1; }
+    system_command bash -c "cd '$folder' && exec '$program'"
+    "${command_line[@]}" &
     local pid=$!
     echo "$pid" >> "$pids"
-    window_shows "$pid" 60
+    game_window_shows "$pid" "$program" 60
 }
 
 step "a minimal Debian 12 (debootstrap)" make_system

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a scripted session (start-up, games of every kind, every window, shutdown) under
 # valgrind's memcheck in a temporary copy of data/; fails on any memory error or on any
 # block definitely lost. Usage: scripts/check-leaks.sh [BUILD_DIR]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the bitmap loader and the rules decoder for SECONDS each (default 60), starting
 # from the committed corpus. Fails when a fuzzer fails in any way: a crash, a leak, a
 # time-out, running out of memory, or not starting at all. Usage: scripts/fuzz.sh [SECONDS]
@@ -20,7 +21,8 @@ for target in bitmap rules; do
     echo "== fuzz_$target for ${seconds}s"
     log="$build/fuzz_$target.log"
     status=0
-    (cd "$build" && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+    # Leaks too: the readers run without a window, so no library cache needs suppressing.
+    (cd "$build" && ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen \
         "./fuzz_$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
         -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus") >"$log" 2>&1 || status=$?
     grep -E 'stat::number_of_executed_units|stat::peak_rss|Done' "$log" || true

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the game's pictures and writes them as indexed Windows bitmaps:
 // match.bmp, key.bmp and flag.bmp (25 x 75, 256 colours, pure blue background)
 // and icon.bmp (32 x 32, 16 colours), into the folder given on the command line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Synthesizes the three background tunes into data/: scorpions.mp3 (matches),
 # roxette.mp3 (keys) and kiss.mp3 (flags). Needs sox and lame: apt-get install sox lame
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game and starts it with the bundled data files as its current directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

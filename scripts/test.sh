@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs the whole test suite through CTest, then again with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then a short fuzz of the file readers
-# and a leak check of a scripted session under valgrind.
+# and a leak check of a scripted session under valgrind; last, lintian on the Debian package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
@@ -29,3 +30,6 @@ bash "$root/scripts/fuzz.sh" 30
 
 echo "== leak check"
 bash "$root/scripts/check-leaks.sh" "$root/build"
+
+echo "== Debian package"
+bash "$root/scripts/check-package.sh"

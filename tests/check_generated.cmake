@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a generator into a fresh folder and checks that it reproduces the committed files.
 # -DCOMMAND="tool;args" -DOUTPUT=folder -DFILES="a;b" -DEXPECTED=folder
 file(REMOVE_RECURSE "${OUTPUT}")

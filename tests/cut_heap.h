@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cuts a dealt heap down to a chosen size, so that a test or a snapshot reaches the end of
 // a game, or a heap of a given size, without playing there.
 #pragma once

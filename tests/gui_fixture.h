@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the window tests: a temporary folder holding copies of data/ as the current
 // directory, a watcher that records and closes every modal box, and the look of the main window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the program reads, damaged every way a user's folder can damage it: start-up and
 // a new game of the kind that reads the file show the right box (or none) and the right look,
 // and once the file is back a new game plays to its end.

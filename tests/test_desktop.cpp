@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a real desktop (tests/desktop/desktop.sh, started by CTest): an X server
 // whose keyboard layouts change, a window manager, and a sound server that can stop and
 // come back. Keys are pressed by their physical keycodes, windows are closed through the

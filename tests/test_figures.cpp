@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures on the board: placing, removing from the right, the transparent colour,
 // and the picture files' errors with the board kept consistent.
 #include "gui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the game: the computer's choice, the log lines, the outcomes and the deal.
 #include "game_u.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules window and the About box, the rules file's decoding, and start-up without
 // any data files.
 #include "gui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thousands of whole games through the real main window with random moves, settings
 // changed between moves, new games in mid-play and the secondary windows opened, checking
 // the board, the log and the look after every step. ZURBATY_SEED replays a run;

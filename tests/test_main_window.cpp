@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, the three looks, whole games through the real buttons and
 // menu, the end-of-game box, the shortcuts and the standard error box.
 #include "gui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background music, heard through SDL's disk audio driver: what the program plays
 // is written to a file as raw 16-bit stereo samples, in real time.
 #include "gui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog: the red frame, the defaults, closing, and the moments the game
 // reads each setting.
 #include "gui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL and SDL_mixer, loaded on first use.
 #include "audio_library.h"
 

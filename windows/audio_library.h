@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL and SDL_mixer, loaded on first use: linked in, their forty-odd libraries would
 // add about a quarter to the program's start-up, before any music is wanted.
 #pragma once

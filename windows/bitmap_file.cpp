@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a Windows BMP file by name.
 #include "bitmap_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a Windows BMP file by name, raising the error texts the windows show.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one of the program's data files whole.
 #include "data_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one of the program's data files (pictures, rules) whole, by its bare name.
 #pragma once
 

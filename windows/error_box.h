@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard error box: every handler body runs inside RunGuarded, so no error
 // ever unwinds through Qt's event code; it is shown with the application's title.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures on the game field: a picture control that leaves its picture's
 // transparent colour (the colour of the bottom-left pixel) unpainted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules window: shows the text of "help.txt", read once at start-up.
 #pragma once
 

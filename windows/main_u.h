@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the game field, whose turn it is, the human's buttons, the
 // computer's button, the game log and the menu. Its handlers drive a game.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background-music player on SDL_mixer.
 #include "media_player.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The invisible background-music player on SDL_mixer: set a file name, open, play once
 // without waiting, stop, close.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A secondary window shown modally: Esc does nothing, and closing it from the title
 // bar only hides it with the OK result, as its OK button would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture control that reports clicks.
 #include "picture_box.h"
 

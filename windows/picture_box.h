@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture control that draws its image unstretched and opaque at its top-left
 // corner and reports clicks.
 #pragma once

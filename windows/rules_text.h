@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes the rules file: Windows-1251 bytes as text, line breaks made uniform.
 #pragma once
 

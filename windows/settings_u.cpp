@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game settings and their dialog.
 #include "settings_u.h"
 

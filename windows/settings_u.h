@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game settings and their dialog: the figure picture, the rule for the last move
 // and who moves first. Every change counts the moment it is made.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A real desktop for the tests that need one, kept in STATE (a folder of its own):
 # Xorg on the dummy video driver, whose keyboard map can be changed (Xvfb's cannot),
 # openbox as the window manager, and a private PulseAudio whose null sink "zurbaty"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X server's keyboard through Xlib, XTest and XKB.
 #include "x11_keyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X server's keyboard, used as a person uses it: keys pressed at their physical place
 // (by keycode, through XTest), and the layout switched as a layout indicator does (by
 // locking an XKB group). Kept apart from Qt: Xlib's macros clash with Qt's names.

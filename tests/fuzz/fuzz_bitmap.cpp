@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the bitmap loader on arbitrary bytes either raises its error or
 // returns an image whose every pixel can be read.
 #include "bitmap_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the rules-file decoder turns every byte into one character and every
 // line break (CR, LF or CR LF) into one LF.
 #include "rules_text.h"

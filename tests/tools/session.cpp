@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted session for the leak check: start-up, games of every kind played to their end,
 // a game left in mid-play, every window opened and closed, then shutdown as the program does.
 // Run it in a folder holding the data files; it exits 0 when the session went as planned.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the program's windows in one chosen state for a few seconds, so that a screenshot
 // can be taken of states that play reaches only by chance (a heap of 30, say).
 // Run it in a folder holding the data files: snapshot heap-match|heap-key|heap-flag|end|settings|help|about

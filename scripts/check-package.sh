@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package and runs lintian on it; fails on any error or warning (E: or W:),
+# and when the program or its data are not where Debian keeps games.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh" lintian
+bash "$root/scripts/package.sh"
+package=$(ls "$root"/build-package/zurbaty_*_amd64.deb)
+contents=$(dpkg-deb --contents "$package")
+for path in ./usr/games/zurbaty ./usr/share/games/zurbaty/help.txt ./usr/share/man/man6/zurbaty.6.gz \
+            ./usr/share/doc/zurbaty/copyright ./usr/share/doc/zurbaty/changelog.gz; do
+    grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
+done
+# It fails only when it cannot check; what it found is read from its report. On its standard
+# error it says only that it runs as root.
+report=$(lintian --fail-on none --display-info --pedantic "$package" 2>/dev/null)
+echo "$report"
+if grep -q -E '^(E|W): ' <<<"$report"; then
+    echo "lintian found errors or warnings in $(basename "$package")"
+    exit 1
+fi
+echo "lintian: no error or warning in $(basename "$package")"
