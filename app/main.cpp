@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Зурбаты: a take-away game against the computer.
 #include "main_u.h"
-#include "media_player.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -15,6 +14,5 @@ int main(int argc, char *argv[])
     fmMain->show();
     const int result = application.exec();
     DestroyForms();
-    TMediaPlayer::ShutdownAudio();
     return result;
 }

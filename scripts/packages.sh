@@ -3,5 +3,5 @@
 BUILD_PACKAGES=(build-essential cmake qt6-base-dev libsdl2-mixer-dev libgl-dev fonts-dejavu-core fonts-liberation)
 TEST_PACKAGES=(clang libclang-rt-14-dev valgrind appstream desktop-file-utils
     xserver-xorg-core xserver-xorg-video-dummy x11-xkb-utils x11-utils openbox wmctrl
-    pulseaudio pulseaudio-utils
+    pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libx11-dev libxtst-dev lintian dpkg-dev file)

@@ -9,8 +9,10 @@
 #include "picture_box.h"
 #include "radio_group.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -25,10 +27,49 @@ QString soundServer()
     return QStringLiteral("unix:%1/pulse/native").arg(desktopState());
 }
 
-bool runDesktop(const QString &command)
+bool runDesktop(const QString &command, const QString &sound = {})
 {
-    return QProcess::execute(QStringLiteral("bash"), {QString::fromLocal8Bit(qgetenv("ZURBATY_DESKTOP")), command,
-                                                      desktopState()}) == 0;
+    QStringList arguments = {QString::fromLocal8Bit(qgetenv("ZURBATY_DESKTOP")), command, desktopState()};
+    if (!sound.isEmpty())
+        arguments << sound;
+    return QProcess::execute(QStringLiteral("bash"), arguments) == 0;
+}
+
+// "pulseaudio" or "pipewire": the server the desktop runs now.
+QString runningSoundServer()
+{
+    QFile file(desktopState() + QStringLiteral("/sound"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+}
+
+// The streams that clients play into the sound server.
+QByteArray soundStreams()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server=") + soundServer(), QStringLiteral("list"),
+                                          QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    pactl.waitForFinished();
+    return pactl.readAllStandardOutput().trimmed();
+}
+
+// The CPU time this process uses over `ms` of waiting in the event loop, in clock ticks
+// (10 ms here): nothing of the test's own polling is counted.
+long idleTicks(int ms)
+{
+    const auto ticks = [] {
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1L;
+        const QByteArray line = stat.readAll();
+        // After the command's name in parentheses: utime and stime are the 12th and 13th fields.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.value(11).toLong() + fields.value(12).toLong();
+    };
+    const long before = ticks();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ticks() - before;
 }
 
 bool soundServerRuns()
@@ -84,6 +125,112 @@ class TestDesktop : public GuiTest {
 
     X11Keyboard keyboard;
     QHash<char, int> keycodes; // the physical keys of Ctrl+I, N, V and P
+    QString soundServerWanted = QStringLiteral("pulseaudio");
+
+    // The sound server of the desktop: started afresh if another one runs.
+    void useSoundServer(const QString &sound)
+    {
+        soundServerWanted = sound;
+        if (runningSoundServer() != sound || !soundServerRuns()) {
+            QVERIFY(runDesktop(QStringLiteral("sound-stop")));
+            QVERIFY(runDesktop(QStringLiteral("sound-start"), sound));
+        }
+    }
+
+    void endGame()
+    {
+        if (shown(fmMain->bMakeStep))
+            QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
+        cutHeapTo(1);
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        QVERIFY(watcher->texts().contains(QStringLiteral("Человек выиграл!")));
+    }
+
+    // After the end of a game, its output goes with a short delay.
+    static void waitForTheOutputToClose() { QTRY_VERIFY_WITH_TIMEOUT(soundStreams().isEmpty(), 5000); }
+
+    void audibleThenSilentAfterTheEnd()
+    {
+        start();
+        newGame();
+        const double first = recordedLoudness(1000);
+        newGame();
+        const double second = recordedLoudness(1000);
+        endGame();
+        QTest::qWait(300);
+        const double after = recordedLoudness(1000);
+        qInfo("%s: first game %.3f, second game %.3f, after the end %.5f", QTest::currentDataTag(), first, second, after);
+        QVERIFY(first > Audible);
+        QVERIFY(second > Audible);
+        QVERIFY(after >= 0 && after < Silent);
+    }
+
+    void absentThenPresent()
+    {
+        QVERIFY(runDesktop(QStringLiteral("sound-stop")));
+        start();
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        const SeenBox box = watcher->boxes.first();
+        qInfo("%s: without a sound server: \"%s\"", QTest::currentDataTag(), qPrintable(box.text));
+        QVERIFY(!box.text.isEmpty());
+        QVERIFY(box.text != QStringLiteral("Unknown error code."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        verifyLook(Look::Idle);
+
+        QVERIFY(runDesktop(QStringLiteral("sound-start"), soundServerWanted));
+        activateMain();
+        press('n');
+        QTRY_VERIFY(shown(fmMain->gbPole));
+        QCOMPARE(watcher->texts(), QStringList{box.text});
+        verifyLook(Look::HumansTurn);
+        const double loudness = recordedLoudness(1000);
+        qInfo("%s: once a server runs: %.3f", QTest::currentDataTag(), loudness);
+        QVERIFY(loudness > Audible);
+    }
+
+    void restartedBetweenGames()
+    {
+        start();
+        newGame();
+        const double before = recordedLoudness(1000);
+        endGame();
+        waitForTheOutputToClose();
+        QVERIFY(runDesktop(QStringLiteral("sound-stop")));
+        QVERIFY(runDesktop(QStringLiteral("sound-start"), soundServerWanted));
+        activateMain();
+        newGame();
+        const double after = recordedLoudness(1000);
+        qInfo("%s: before the restart %.3f, the next game after it %.3f", QTest::currentDataTag(), before, after);
+        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
+        QVERIFY(before > Audible);
+        QVERIFY(after > Audible);
+    }
+
+    // Between games the program leaves the sound server alone, so that the sound card can sleep.
+    void idleBeforeAndAfterAGame()
+    {
+        // Without the watcher of boxes, which polls.
+        const auto idleProgram = [this] {
+            watcher.reset();
+            const long ticks = idleTicks(10000);
+            watcher = std::make_unique<ModalWatcher>();
+            return ticks;
+        };
+        start();
+        QTest::qWait(500); // SDL's audio starts just after the first paint
+        const long before = idleProgram();
+        const QByteArray streamsBefore = soundStreams();
+        newGame();
+        QVERIFY(!soundStreams().isEmpty());
+        endGame();
+        waitForTheOutputToClose();
+        const long after = idleProgram();
+        qInfo("%s: CPU in 10 s idle: %ld ticks before any game, %ld after one", QTest::currentDataTag(), before, after);
+        QVERIFY(streamsBefore.isEmpty());
+        QVERIFY(before >= 0 && before <= 2);
+        QVERIFY(after >= 0 && after <= 2);
+    }
 
     // Layouts as `setxkbmap -layout` takes them; `group` is the one locked afterwards.
     void useLayouts(const QString &layouts, int group)
@@ -160,9 +307,9 @@ private slots:
     void cleanup()
     {
         useLayouts(QStringLiteral("us"), 0);
-        if (!soundServerRuns())
-            QVERIFY(runDesktop(QStringLiteral("sound-start")));
         GuiTest::cleanup();
+        if (!soundServerRuns())
+            QVERIFY(runDesktop(QStringLiteral("sound-start"), soundServerWanted));
     }
 
     void shortcutsByPhysicalKey_data()
@@ -272,63 +419,42 @@ private slots:
         verifyLook(Look::Idle);
     }
 
-    void musicOnTheSoundServer()
+    // Every sound case on every sound server and SDL driver a desktop may have.
+    void soundOnEachServer_data()
     {
-        start();
-        newGame();
-        const double first = recordedLoudness(1000);
-        newGame();
-        const double second = recordedLoudness(1000);
-        cutHeapTo(1);
-        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
-        QTest::qWait(300);
-        const double after = recordedLoudness(1000);
-        qInfo("recorded loudness (RMS): first game %.3f, second game %.3f, after the end %.5f", first, second, after);
-        QVERIFY(first > Audible);
-        QVERIFY(second > Audible);
-        QVERIFY(after >= 0 && after < Silent);
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("driver"); // empty: SDL's own choice
+        QTest::addColumn<QString>("soundCase");
+        const QList<std::tuple<const char *, const char *, const char *>> setups = {
+            {"PulseAudio", "pulseaudio", "pulseaudio"},
+            {"PipeWire, SDL's default driver", "pipewire", ""},
+            {"PipeWire, SDL's pipewire driver", "pipewire", "pipewire"}};
+        for (const auto &[name, server, driver] : setups)
+            for (const char *soundCase : {"audible, silent after the end", "absent, then present",
+                                          "restarted between games", "idle before and after a game"})
+                QTest::addRow("%s: %s", name, soundCase) << QString::fromLatin1(server) << QByteArray(driver)
+                                                        << QString::fromLatin1(soundCase);
     }
 
-    void noSoundServerThenOne()
+    void soundOnEachServer()
     {
-        QVERIFY(runDesktop(QStringLiteral("sound-stop")));
-        QTest::qWait(1500); // for SDL to notice an output opened by an earlier test
-        start();
-        newGame();
-        QCOMPARE(watcher->boxes.size(), 1);
-        const SeenBox box = watcher->boxes.first();
-        qInfo("without a sound server: \"%s\"", qPrintable(box.text));
-        QVERIFY(!box.text.isEmpty());
-        QVERIFY(box.text != QStringLiteral("Unknown error code."));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        verifyLook(Look::Idle);
-
-        QVERIFY(runDesktop(QStringLiteral("sound-start")));
-        activateMain();
-        press('n');
-        QTRY_VERIFY(shown(fmMain->gbPole));
-        QCOMPARE(watcher->texts(), QStringList{box.text});
-        verifyLook(Look::HumansTurn);
-        const double loudness = recordedLoudness(1000);
-        qInfo("once a server runs: %.3f", loudness);
-        QVERIFY(loudness > Audible);
-    }
-
-    void musicReturnsAfterTheServerRestarts()
-    {
-        start();
-        newGame();
-        const double before = recordedLoudness(1000);
-        QVERIFY(runDesktop(QStringLiteral("sound-stop")));
-        QVERIFY(runDesktop(QStringLiteral("sound-start")));
-        QTest::qWait(1000);
-        newGame();
-        const double after = recordedLoudness(1000);
-        qInfo("recorded loudness (RMS): before the restart %.3f, the next game after it %.3f", before, after);
-        QVERIFY(watcher->boxes.isEmpty());
-        QVERIFY(before > Audible);
-        QVERIFY(after > Audible);
+        QFETCH(QString, server);
+        QFETCH(QByteArray, driver);
+        QFETCH(QString, soundCase);
+        useSoundServer(server);
+        // Read when SDL's audio starts, which each start of the program does anew.
+        if (driver.isEmpty())
+            qunsetenv("SDL_AUDIODRIVER");
+        else
+            qputenv("SDL_AUDIODRIVER", driver);
+        if (soundCase == QLatin1String("audible, silent after the end"))
+            audibleThenSilentAfterTheEnd();
+        else if (soundCase == QLatin1String("absent, then present"))
+            absentThenPresent();
+        else if (soundCase == QLatin1String("restarted between games"))
+            restartedBetweenGames();
+        else
+            idleBeforeAndAfterAGame();
     }
 };
 
@@ -342,6 +468,7 @@ int main(int argc, char *argv[])
     }
     qputenv("DISPLAY", display.readAll().trimmed());
     qputenv("PULSE_SERVER", soundServer().toLocal8Bit());
+    qputenv("PIPEWIRE_RUNTIME_DIR", desktopState().toLocal8Bit()); // for SDL's pipewire driver
     QApplication application(argc, argv);
     TestDesktop test;
     return QTest::qExec(&test, argc, argv);

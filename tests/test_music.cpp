@@ -4,10 +4,12 @@
 #include "gui_fixture.h"
 
 #include "audio_library.h"
+#include "audio_output.h"
 #include "media_player.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +24,13 @@ QString outputPath()
 qint64 outputSize()
 {
     return QFileInfo(outputPath()).size();
+}
+
+// Where the next game's sound will start in the file: the disk driver writes a new file
+// for every output it opens.
+qint64 outputMark()
+{
+    return AudioOutput->IsOpen() ? outputSize() : 0;
 }
 
 // Waits until `bytes` more have been written after `mark`, then returns them.
@@ -49,6 +58,13 @@ int loudestSample(const QByteArray &bytes)
 bool audible(const QByteArray &bytes)
 {
     return loudestSample(bytes) > 1000;
+}
+
+// Plays through `output` in place of the program's own until the guard goes.
+[[nodiscard]] auto playThrough(TAudioOutput *output)
+{
+    TAudioOutput *const real = std::exchange(AudioOutput, output);
+    return qScopeGuard([real] { AudioOutput = real; });
 }
 
 // What follows the first non-zero sample.
@@ -86,9 +102,16 @@ private slots:
         endGameNow();
         QCOMPARE(watcher->boxes.size(), 1);
         QVERIFY(!fmMain->MediaPlayer1->IsOpen());
-        // Skip what was already mixed before the stop.
-        const QByteArray after = outputAfter(outputSize() + BytesPerSecond / 5, BytesPerSecond / 2);
-        QCOMPARE(after.size(), BytesPerSecond / 2);
+        const qint64 end = outputSize();
+        // The output goes a second later: nothing more is written, and what was written
+        // after the stop is silence (skipping what was already mixed before it).
+        QVERIFY(AudioOutput->IsOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!AudioOutput->IsOpen(), 3000);
+        const qint64 closed = outputSize();
+        QTest::qWait(500);
+        QCOMPARE(outputSize(), closed);
+        QVERIFY(closed - end > BytesPerSecond / 2);
+        const QByteArray after = outputAfter(end + BytesPerSecond / 5, closed - end - BytesPerSecond / 5);
         QCOMPARE(loudestSample(after), 0);
     }
 
@@ -97,7 +120,7 @@ private slots:
         start();
         constexpr qint64 compared = BytesPerSecond / 2;
         FigureKind = FigureKey;
-        qint64 mark = outputSize();
+        qint64 mark = outputMark();
         newGame();
         const QByteArray keysFromStart = fromFirstSound(outputAfter(mark, BytesPerSecond)).left(compared);
         QCOMPARE(keysFromStart.size(), compared);
@@ -106,7 +129,7 @@ private slots:
         newGame();
         QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 2)));
         FigureKind = FigureKey;
-        mark = outputSize();
+        mark = outputMark();
         newGame();
         const QByteArray heard = outputAfter(mark, 2 * BytesPerSecond);
         // The keys' tune is heard sample for sample from its start, with nothing of the matches mixed in.
@@ -152,7 +175,7 @@ private slots:
         const QString garbageText = QStringLiteral("mpg123_getformat: Message: I am done with this track.");
         QTest::newRow("zero bytes") << QByteArray("") << false << "music_mpg123: corrupt mp3 file (bad tags.)";
         QTest::newRow("garbage") << garbage << false << garbageText;
-        QTest::newRow("garbage, after a missing track") << garbage << true << garbageText;
+        QTest::newRow("garbage, after a missing track: the decoder's own text") << garbage << true << garbageText;
         QTest::newRow("no text") << QByteArray() << false << "Unknown error code.";
         QTest::newRow("no text, after a missing track") << QByteArray() << true << "Unknown error code.";
     }
@@ -172,14 +195,21 @@ private slots:
             FigureKind = FigureMatch;
             activateMain();
         }
-        TAudioLibrary &audio = AudioLibrary();
-        const auto loadMusic = audio.LoadMUS;
-        if (bytes.isNull())
-            audio.LoadMUS = [](const char *) -> Mix_Music * { return nullptr; };
-        else
-            folder->write("scorpions.mp3", bytes);
-        newGame();
-        audio.LoadMUS = loadMusic;
+        {
+            // The silent decoder stands in through an output of its own, for this one game.
+            TAudioOutput silent([] {
+                TAudioLibrary audio = LoadAudioLibrary();
+                audio.LoadMUS = [](const char *) -> Mix_Music * { return nullptr; };
+                return audio;
+            });
+            if (bytes.isNull()) {
+                const auto guard = playThrough(&silent);
+                newGame();
+            } else {
+                folder->write("scorpions.mp3", bytes);
+                newGame();
+            }
+        }
         QCOMPARE(watcher->texts(), QStringList{error});
         verifyLook(Look::Idle);
         folder->restore("scorpions.mp3");
@@ -189,6 +219,46 @@ private slots:
         verifyLook(Look::HumansTurn);
     }
 
+    // An output that cannot be opened is asked once more, after a fresh start of SDL's audio.
+    void failedOpenStartsAudioAnew_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("fails once") << 1 << QStringList{};
+        QTest::newRow("fails twice") << 2 << QStringList{"Unknown error code."};
+    }
+
+    void failedOpenStartsAudioAnew()
+    {
+        QFETCH(int, failures);
+        QFETCH(QStringList, boxes);
+        static int failuresLeft, starts;
+        static decltype(&SDL_InitSubSystem) realStart;
+        static decltype(&Mix_OpenAudio) realOpen;
+        failuresLeft = failures;
+        starts = 0;
+        start();
+        TAudioOutput failing([] {
+            TAudioLibrary audio = LoadAudioLibrary();
+            realStart = std::exchange(audio.InitSubSystem, [](Uint32 flags) {
+                ++starts;
+                return realStart(flags);
+            });
+            realOpen = std::exchange(audio.OpenAudio, [](int frequency, Uint16 format, int channels, int chunk) {
+                return failuresLeft-- > 0 ? -1 : realOpen(frequency, format, channels, chunk);
+            });
+            return audio;
+        });
+        const auto guard = playThrough(&failing);
+        newGame();
+        QCOMPARE(watcher->texts(), boxes);
+        QCOMPARE(starts, 2);
+        verifyLook(boxes.isEmpty() ? Look::HumansTurn : Look::Idle);
+        QCOMPARE(fmMain->MediaPlayer1->IsOpen(), boxes.isEmpty());
+        QCOMPARE(failing.IsOpen(), boxes.isEmpty());
+        fmMain->MediaPlayer1->Close(); // its track goes with the stand-in
+    }
+
     void trackShorterThanTheGame()
     {
         // The first frames of a track make a track of about a second.
@@ -196,8 +266,10 @@ private slots:
         start();
         newGame();
         QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 4)));
-        const QByteArray later = outputAfter(outputSize() + 2 * BytesPerSecond, BytesPerSecond / 2);
-        QCOMPARE(loudestSample(later), 0);
+        // Its end lets the output go while the game goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(!AudioOutput->IsOpen(), 5000);
+        QVERIFY(fmMain->MediaPlayer1->IsOpen());
+        verifyLook(Look::HumansTurn);
         endGameNow();
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
         QVERIFY(!fmMain->MediaPlayer1->IsOpen());
@@ -205,6 +277,7 @@ private slots:
 
     void operationsWithoutAnOpenTrack()
     {
+        start();
         TMediaPlayer player(nullptr);
         QCOMPARE(raisedText([&] { player.Play(); }), QStringLiteral("No MCI device open"));
         QCOMPARE(raisedText([&] { player.Stop(); }), QStringLiteral("No MCI device open"));

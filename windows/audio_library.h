@@ -19,10 +19,10 @@ struct TAudioLibrary {
     decltype(&Mix_FreeMusic) FreeMusic;
     decltype(&Mix_PlayMusic) PlayMusic;
     decltype(&Mix_HaltMusic) HaltMusic;
+    decltype(&Mix_PlayingMusic) PlayingMusic;
+    decltype(&Mix_HookMusicFinished) HookMusicFinished;
 };
 
-// Loads the library the first time; raises the loader's text if it cannot. Writable so that
-// a test can stand in for one function with a failure no real file provokes.
-TAudioLibrary &AudioLibrary();
-// Loads it ahead of the first game. A failure is left for that game to report: it loads again.
-void PreloadAudioLibrary();
+// Loads the library, which then stays loaded until the program ends; raises the loader's
+// text if it cannot, and then keeps nothing of it.
+TAudioLibrary LoadAudioLibrary();

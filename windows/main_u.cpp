@@ -3,7 +3,6 @@
 #include "main_u.h"
 
 #include "about_u.h"
-#include "audio_library.h"
 #include "design_font.h"
 #include "error_box.h"
 #include "figures_u.h"
@@ -19,7 +18,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <cassert>
 
 TfmMain *fmMain = nullptr;
@@ -182,17 +180,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(b2, &QPushButton::clicked, this, guarded(&TfmMain::b2Click));
     connect(b3, &QPushButton::clicked, this, guarded(&TfmMain::b3Click));
     connect(bMakeStep, &QPushButton::clicked, this, guarded(&TfmMain::bMakeStepClick));
-}
-
-bool TfmMain::event(QEvent *event)
-{
-    // The audio library's forty-odd libraries take tens of milliseconds to load: load them
-    // once the window is on screen, so that neither start-up nor the first game waits.
-    if (event->type() == QEvent::Paint && !m_painted) {
-        m_painted = true;
-        QTimer::singleShot(0, this, &PreloadAudioLibrary);
-    }
-    return QMainWindow::event(event);
 }
 
 void TfmMain::FormCreate()

@@ -65,9 +65,6 @@ public:
     QPlainTextEdit *mmProtokol;
     TMediaPlayer *MediaPlayer1;
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void humanTakes(int k);
     // The move's log line, then its figures leave the board; true when it ended the game.
@@ -75,8 +72,6 @@ private:
     void showHumansTurn();
     void showComputersTurn();
     void endGame(TGameOutcome outcome);
-
-    bool m_painted = false;
 };
 
 extern TfmMain *fmMain;

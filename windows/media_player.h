@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The invisible background-music player on SDL_mixer: set a file name, open, play once
-// without waiting, stop, close.
+// The invisible background-music player: set a file name, open, play once without
+// waiting, stop, close. It plays through the program's audio output.
 #pragma once
 
 #include <QObject>
@@ -21,15 +21,13 @@ public:
     // Starts from the beginning, once; raises "No MCI device open" with no track open.
     void Play();
     void Stop();
-    // Releases the open track, if any.
+    // Releases the open track, if any, and the audio output with it.
     void Close();
     bool IsOpen() const { return m_music != nullptr; }
 
-    // Closes the audio output, which stays open from the first Open until the program ends.
-    static void ShutdownAudio();
-
 private:
     void requireOpenTrack() const;
+    void freeTrack();
 
     QString m_fileName;
     _Mix_Music *m_music = nullptr;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Creating and destroying the program's four windows.
+// Creating and destroying the program's audio output and its four windows.
 #include "startup.h"
 
 #include "about_u.h"
+#include "audio_output.h"
 #include "design_font.h"
 #include "error_box.h"
 #include "help_u.h"
@@ -10,13 +11,39 @@
 #include "settings_u.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <algorithm>
+
+namespace {
+
+// The audio library's forty-odd libraries take tens of milliseconds to load, and starting
+// SDL's audio as long again: both happen once the main window is on screen, so that
+// neither start-up nor the first game waits for them.
+class PrepareAudioAfterFirstPaint : public QObject {
+public:
+    explicit PrepareAudioAfterFirstPaint(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, AudioOutput, &TAudioOutput::Prepare);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void CreateForms()
 {
     // The menu bar and the message boxes too: then only one font family is ever loaded.
     QApplication::setFont(DesignFont(WindowFontPixels));
+    AudioOutput = new TAudioOutput;
     fmMain = new TfmMain;
+    new PrepareAudioAfterFirstPaint(fmMain);
     RunGuarded([] { fmMain->FormCreate(); });
     fmAbout = new TfmAbout;
     fmSettings = new TfmSettings;
@@ -27,7 +54,7 @@ void CreateForms()
 
 void DestroyForms()
 {
-    // The figures on the field go with the main window.
+    // The figures on the field go with the main window, its music player's track with it.
     delete fmMain;
     fmMain = nullptr;
     std::fill(std::begin(Figures), std::end(Figures), nullptr);
@@ -37,4 +64,6 @@ void DestroyForms()
     fmSettings = nullptr;
     delete fmHelp;
     fmHelp = nullptr;
+    delete AudioOutput;
+    AudioOutput = nullptr;
 }

@@ -5,7 +5,6 @@
 #include "about_u.h"
 #include "help_u.h"
 #include "main_u.h"
-#include "media_player.h"
 #include "radio_group.h"
 #include "settings_u.h"
 #include "startup.h"
@@ -70,7 +69,6 @@ int main(int argc, char *argv[])
     });
     const int result = application.exec();
     DestroyForms();
-    TMediaPlayer::ShutdownAudio();
     std::printf("session: %d boxes closed\n", boxesClosed);
     return result == 0 && boxesClosed == 6 ? 0 : 1;
 }

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's one audio output: SDL_mixer loaded and SDL's audio started ahead of the
+// first game, an output open only while a track plays, and a fresh start of SDL's audio
+// when opening fails.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+struct TAudioLibrary;
+struct _Mix_Music;
+
+class TAudioOutput : public QObject {
+public:
+    using Loader = std::function<TAudioLibrary()>;
+    // Loads SDL_mixer with `load` (the real library unless a test stands in for a call).
+    explicit TAudioOutput(Loader load = {});
+    ~TAudioOutput() override;
+
+    // Loads the library and starts SDL's audio, opening no output. A failure is not shown:
+    // Open meets it again and raises it.
+    void Prepare() noexcept;
+    // Opens an output unless one is open and the sound server still has it. If that fails,
+    // SDL's audio is started afresh and asked once more; then it raises the library's text.
+    void Open();
+    // Done with the output: it closes a second later unless opened again by then, since
+    // closing waits a tenth of a second for SDL's audio thread, and a game often follows a
+    // game. It is released by itself when a track has finished.
+    void Release();
+    // Closes the output now, if one is open.
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    // Loads a track for the open output; raises the library's text.
+    _Mix_Music *LoadMusic(const QString &fileName);
+    void PlayMusic(_Mix_Music *music);
+    void HaltMusic();
+    void FreeMusic(_Mix_Music *music);
+
+private:
+    const TAudioLibrary &library();
+    bool startAudio();
+    void stopAudio();
+    bool openOutput();
+    bool outputLost() const;
+    static void onMusicFinished();
+
+    Loader m_load;
+    std::unique_ptr<TAudioLibrary> m_library;
+    QString m_error;
+    bool m_started = false;
+    bool m_open = false;
+    QTimer m_closeTimer;
+};
+
+// Made at start-up, before the windows; the music player plays through it.
+extern TAudioOutput *AudioOutput;
