@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -24,10 +25,12 @@ struct ProbeRun {
     double firstGameMs = -1;
 };
 
-ProbeRun runProbe(const QString &program, const QStringList &arguments = {})
+ProbeRun runProbe(const QString &program, const QStringList &arguments = {},
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess probe;
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     probe.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
@@ -118,6 +121,19 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i)
         firstGames.push_back(runProbe("startup_probe", {"first-game", QString::number(startForThirty)}).firstGameMs);
     const double firstGame = median(firstGames);
+    // The same on a real sound server, where opening an output costs more than on the
+    // silent driver: ZURBATY_BENCH_PULSE_SERVER names a PulseAudio server.
+    const QString pulseServer = qEnvironmentVariable("ZURBATY_BENCH_PULSE_SERVER");
+    double firstGameOnServer = -1;
+    if (!pulseServer.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
+        environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("pulseaudio"));
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i)
+            times.push_back(runProbe("startup_probe", {"first-game", QString::number(startForThirty)}, environment).firstGameMs);
+        firstGameOnServer = median(times);
+    }
 
     CreateForms();
     fmMain->show();
@@ -148,10 +164,12 @@ int main(int argc, char *argv[])
     std::printf("CPU in the 2 s after the first paint, the audio library loaded in them: %.1f ms\n", idle.idleCpuMs);
     std::printf("first new game of a run, 0.3 s after the first paint (opens the audio output): %.3f ms (target < 10) over %d runs\n",
                 firstGame, runs);
-    std::printf("new game of 30 figures (deal, track opened and started): %.3f ms (target < 10)\n", newGame);
+    if (firstGameOnServer >= 0)
+        std::printf("the same on PulseAudio: %.3f ms (target < 10) over %d runs\n", firstGameOnServer, runs);
+    std::printf("new game of 30 figures over a running one (deal, track opened and started): %.3f ms (target < 10)\n", newGame);
     std::printf("one move with the repaint it causes: %.3f ms (target < 2)\n", move);
     std::printf("a repaint of the whole window with 29 figures, for comparison: %.3f ms\n", fullRepaint);
-    const bool met = ratio <= 1.10 && extraMb <= 8 && firstGame < 10 && newGame < 10 && move < 2;
+    const bool met = ratio <= 1.10 && extraMb <= 8 && firstGame < 10 && firstGameOnServer < 10 && newGame < 10 && move < 2;
     std::printf("%s\n", met ? "all targets met" : "some targets missed");
     return 0;
 }
