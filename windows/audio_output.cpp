@@ -11,14 +11,17 @@ TAudioOutput *AudioOutput = nullptr;
 
 namespace {
 
-const QString UnknownErrorText = QStringLiteral("Unknown error code");
+constexpr int CloseDelayMs = 1000;
 
-// SDL_mixer calls back without a context, on its own thread; set only while no output is open.
+// SDL_mixer calls back without a context, on its own thread: the output that is open.
 TAudioOutput *finishedTarget = nullptr;
 
-} // namespace
+AppError audioError(const QString &text)
+{
+    return AppError(text.isEmpty() ? QStringLiteral("Unknown error code") : text);
+}
 
-constexpr int CloseDelayMs = 1000;
+} // namespace
 
 TAudioOutput::TAudioOutput(Loader load) : m_load(load ? std::move(load) : Loader(LoadAudioLibrary))
 {
@@ -116,7 +119,7 @@ void TAudioOutput::Open()
     // back, is only replaced by starting SDL's audio anew.
     stopAudio();
     if (!openOutput())
-        throw AppError(m_error.isEmpty() ? UnknownErrorText : m_error);
+        throw audioError(m_error);
 }
 
 void TAudioOutput::Release()
@@ -131,6 +134,7 @@ void TAudioOutput::Close()
     if (!m_open)
         return;
     m_library->HookMusicFinished(nullptr);
+    finishedTarget = nullptr;
     m_library->CloseAudio();
     m_open = false;
 }
@@ -140,10 +144,8 @@ _Mix_Music *TAudioOutput::LoadMusic(const QString &fileName)
     const TAudioLibrary &audio = library();
     audio.ClearError();
     Mix_Music *music = audio.LoadMUS(QFile::encodeName(fileName).constData());
-    if (!music) {
-        const QString text = QString::fromUtf8(audio.GetError());
-        throw AppError(text.isEmpty() ? UnknownErrorText : text);
-    }
+    if (!music)
+        throw audioError(QString::fromUtf8(audio.GetError()));
     return music;
 }
 
