@@ -53,7 +53,7 @@ QByteArray soundStreams()
 }
 
 // The CPU time this process uses over `ms` of waiting in the event loop, in clock ticks
-// (10 ms here): nothing of the test's own polling is counted.
+// (10 ms here). The wait blocks, so it adds no polling of its own.
 long idleTicks(int ms)
 {
     const auto ticks = [] {
