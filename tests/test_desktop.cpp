@@ -5,6 +5,7 @@
 // window manager, and the music is recorded from the sound server's monitor.
 #include "gui_fixture.h"
 
+#include "desktop/shortcut_table.h"
 #include "desktop/x11_keyboard.h"
 #include "picture_box.h"
 #include "radio_group.h"
@@ -12,7 +13,9 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -124,7 +127,6 @@ class TestDesktop : public GuiTest {
     Q_OBJECT
 
     X11Keyboard keyboard;
-    QHash<char, int> keycodes; // the physical keys of Ctrl+I, N, V and P
     QString soundServerWanted = QStringLiteral("pulseaudio");
 
     // The sound server of the desktop: started afresh if another one runs.
@@ -232,24 +234,48 @@ class TestDesktop : public GuiTest {
         QVERIFY(after >= 0 && after <= 2);
     }
 
-    // Layouts as `setxkbmap -layout` takes them; `group` is the one locked afterwards.
-    void useLayouts(const QString &layouts, int group)
+    // The X server's keyboard as the layout table uses it: keycodes are evdev codes + 8.
+    DesktopKeyboard desktopKeyboard()
     {
-        QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts}), 0);
-        keyboard.lockGroup(group);
-        QTRY_COMPARE(keyboard.lockedGroup(), group);
-        QTest::qWait(300); // for Qt to read the new keymap and state
+        return {
+            [this](const KeyboardLayouts &layouts) {
+                QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"),
+                                           {QStringLiteral("-layout"), QLatin1String(layouts.layouts),
+                                            QStringLiteral("-variant"), QLatin1String(layouts.variants)}), 0);
+                keyboard.lockGroup(layouts.group);
+                QTRY_COMPARE(keyboard.lockedGroup(), layouts.group);
+            },
+            [this](int key) { keyboard.press(key + 8); },
+            [this](int key) { keyboard.pressWithControl(key + 8); },
+            [this](QWidget *window) { focus(window); },
+        };
+    }
+
+    void useLayouts(const char *layouts, const char *variants = "", int group = 0)
+    {
+        ::useLayouts(desktopKeyboard(), {layouts, layouts, variants, group});
     }
 
     // Keys go where the X server's input focus is, which the window manager moves there a
     // little after Qt has taken a window as active.
+    void focus(QWidget *window)
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY2(QTest::qWaitFor([&] { return keyboard.focusedWindow() == window->winId(); }),
+                 qPrintable(QStringLiteral("the input focus is not on %1").arg(window->windowTitle())));
+    }
+
+    // Ctrl with the key of the US letter, in the window active now.
     void press(char letter)
     {
-        const QWidget *active = QApplication::activeWindow();
+        QWidget *active = QApplication::activeWindow();
         QVERIFY(active);
         QVERIFY2(QTest::qWaitFor([&] { return keyboard.focusedWindow() == active->winId(); }),
                  qPrintable(QStringLiteral("the input focus is not on %1").arg(active->windowTitle())));
-        keyboard.pressWithControl(keycodes.value(letter));
+        for (const auto &[usLetter, key] : letterKeys())
+            if (usLetter == letter)
+                keyboard.pressWithControl(key + 8);
     }
 
     // Whether the window manager has taken the window on: it lists the windows it manages.
@@ -296,56 +322,35 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY2(keyboard.isOpen(), "no X display");
-        useLayouts(QStringLiteral("us"), 0);
-        for (char letter : {'i', 'n', 'v', 'p'}) {
-            keycodes[letter] = keyboard.keycodeOf(letter);
-            QVERIFY(keycodes[letter] != 0);
-        }
         QVERIFY(soundServerRuns());
     }
 
     void cleanup()
     {
-        useLayouts(QStringLiteral("us"), 0);
+        useLayouts("us");
         GuiTest::cleanup();
         if (!soundServerRuns())
             QVERIFY(runDesktop(QStringLiteral("sound-start"), soundServerWanted));
     }
 
-    void shortcutsByPhysicalKey_data()
+    // Ctrl with each letter key, on each layout: exactly its command, or nothing.
+    void shortcutsByKeyPlace_data()
     {
-        QTest::addColumn<QString>("layouts");
-        QTest::addColumn<int>("group");
-        QTest::addColumn<char>("key");
-        const QList<std::tuple<const char *, const char *, int>> setups = {
-            {"us", "us", 0}, {"ru", "ru", 0}, {"ru,us", "ru,us", 0}, {"us,ru switched to ru", "us,ru", 1}};
-        for (const auto &[name, layouts, group] : setups)
-            for (char key : {'i', 'n', 'v', 'p'})
-                QTest::addRow("%s, Ctrl+%c", name, key - 32) << QString::fromLatin1(layouts) << group << key;
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < shortcutLayouts().size(); ++row)
+            QTest::newRow(shortcutLayouts()[row].name) << row;
     }
 
-    void shortcutsByPhysicalKey()
+    void shortcutsByKeyPlace()
     {
-        QFETCH(QString, layouts);
-        QFETCH(int, group);
-        QFETCH(char, key);
+        QFETCH(int, row);
+        const KeyboardLayouts &layouts = shortcutLayouts()[row];
         start();
-        useLayouts(layouts, group);
-        QPointer<QDialog> opened;
-        watcher->onWindow = [&](QDialog *window) {
-            opened = window;
-            window->done(QDialog::Accepted);
-        };
-        press(key);
-        switch (key) {
-        case 'i': QTRY_VERIFY(opened == fmSettings); break;
-        case 'p': QTRY_VERIFY(opened == fmHelp); break;
-        case 'n':
-            QTRY_VERIFY(FigureCount > 0);
-            verifyLook(Look::HumansTurn);
-            break;
-        case 'v': QTRY_VERIFY(!fmMain->isVisible()); break;
-        }
+        ::useLayouts(desktopKeyboard(), layouts);
+        QStringList measured;
+        measureShortcuts(desktopKeyboard(), *watcher, measured);
+        qInfo("%s: %s", layouts.name, qPrintable(measured.join(QStringLiteral(", "))));
+        QCOMPARE(measured, expectedShortcuts(layouts));
         QVERIFY(watcher->boxes.isEmpty());
     }
 
@@ -353,7 +358,8 @@ private slots:
     void shortcutsWaitForModalWindowsAndBoxes()
     {
         start();
-        useLayouts(QStringLiteral("ru,us"), 0);
+        useLayouts("ru,us");
+        focus(fmMain);
         whileOpen(fmHelp, [this] { press('p'); }, [this](QDialog *window) {
             QVERIFY(QTest::qWaitForWindowActive(window));
             for (char key : {'n', 'i', 'v', 'p'})
@@ -400,7 +406,11 @@ private slots:
                                  : window == QLatin1String("rules")  ? fmMain->N6
                                                                      : fmMain->N7;
         bool closed = false;
+        QPoint place;
         whileOpen(dialog, [command] { command->trigger(); }, [&](QDialog *opened) {
+            QVERIFY(QTest::qWaitFor([opened] { return managed(opened); }, 10000));
+            QTest::qWait(200); // for the window manager to place it
+            place = opened->pos();
             if (opened == fmSettings) {
                 QTest::mouseClick(fmSettings->imKey, Qt::LeftButton);
                 fmSettings->rgStep->Item(1)->click();
@@ -409,6 +419,14 @@ private slots:
             closed = closeThroughWindowManager(opened);
         });
         QVERIFY(closed);
+        // Placed by the program, above the main window, not by the window manager.
+        if (dialog == fmSettings)
+            QCOMPARE(place, QPoint(192, 114));
+        else if (dialog == fmHelp)
+            QCOMPARE(place, QPoint(274, 153));
+        else // centred on the screen as the program centres it
+            QCOMPARE(place, dialog->screen()->availableGeometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+        QCOMPARE(dialog->windowHandle()->transientParent(), fmMain->windowHandle());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         if (dialog == fmSettings) { // the title-bar close keeps every change
             QCOMPARE(int(FigureKind), FigureKey);
@@ -417,6 +435,36 @@ private slots:
         }
         activateMain();
         verifyLook(Look::Idle);
+    }
+
+    // The end-of-game box stands above the main window, where a box without a parent
+    // window is shown (Qt would centre it on the main window if told of it too early).
+    void endOfGameBoxAboveTheMainWindowInItsPlace()
+    {
+        start();
+        QMessageBox reference(QMessageBox::NoIcon, QStringLiteral("Завершение игры"), QStringLiteral("Человек выиграл!"),
+                              QMessageBox::Ok);
+        reference.setWindowModality(Qt::NonModal); // left alone by the watcher of boxes
+        reference.show();
+        QVERIFY(QTest::qWaitFor([&] { return managed(&reference); }, 10000));
+        QTest::qWait(200);
+        const QRect expected = reference.geometry();
+        reference.hide();
+        activateMain();
+        newGame();
+        cutHeapTo(1);
+        QRect shown;
+        QWindow *parent = nullptr;
+        watcher->onBox = [&](QMessageBox *box) {
+            QVERIFY(QTest::qWaitFor([box] { return managed(box); }, 10000));
+            QTest::qWait(200);
+            shown = box->geometry();
+            parent = box->windowHandle()->transientParent();
+        };
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
+        QCOMPARE(parent, fmMain->windowHandle());
+        QCOMPARE(shown, expected);
     }
 
     // Every sound case on every sound server and SDL driver a desktop may have.

@@ -204,7 +204,7 @@ private slots:
     {
         QTest::addColumn<int>("rule");
         QTest::addColumn<QString>("winner");
-        QTest::newRow("last mover wins") << 0 << "Человек выиграл!";
+        QTest::newRow("last mover wins") << 0 << QString("Человек выиграл!");
         QTest::newRow("last mover loses") << 1 << "Компьютер выиграл!";
     }
 
@@ -254,15 +254,94 @@ private slots:
         verifyBoard();
     }
 
-    void shortcutsWithRussianLayout()
+    // Layouts without Latin letters: Qt finds no shortcut by the letter, and the key's
+    // place decides. Keys arrive as the window system sends them, with their xkb keycode.
+    void shortcutsByKeyPlace_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<quint32>("keycode");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("command");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Russian, Ctrl+Ш on the I key") << int(u'Ш') << 31u << ctrl << QString("settings");
+        QTest::newRow("Russian, Ctrl+Т on the N key") << int(u'Т') << 57u << ctrl << QString("new game");
+        QTest::newRow("Russian, Ctrl+М on the V key") << int(u'М') << 55u << ctrl << QString("exit");
+        QTest::newRow("Russian, Ctrl+З on the P key") << int(u'З') << 33u << ctrl << QString("rules");
+        QTest::newRow("phonetic, Ctrl+И on the I key") << int(u'И') << 31u << ctrl << QString("settings");
+        QTest::newRow("phonetic, Ctrl+Т on the T key") << int(u'Т') << 28u << ctrl << QString("");
+        QTest::newRow("phonetic, Ctrl+М on the M key") << int(u'М') << 58u << ctrl << QString("");
+        QTest::newRow("Dvorak, Ctrl+C on the I key") << int(Qt::Key_C) << 31u << ctrl << QString("");
+        QTest::newRow("Russian, Ctrl+Alt+Ш on the I key") << int(u'Ш') << 31u << int(ctrl | Qt::AltModifier) << QString("");
+        QTest::newRow("Russian, Ш alone on the I key") << int(u'Ш') << 31u << 0 << QString("");
+    }
+
+    void shortcutsByKeyPlace()
+    {
+        QFETCH(int, key);
+        QFETCH(quint32, keycode);
+        QFETCH(int, modifiers);
+        QFETCH(QString, command);
         start();
-        // Qt reports a letter key by the layout's upper-case character.
-        QTest::sendKeyEvent(QTest::Click, fmMain, Qt::Key(u'Т'), QStringLiteral("т"), Qt::ControlModifier);
-        verifyLook(Look::HumansTurn);
+        fmMain->mmProtokol->show();
         fmMain->mmProtokol->setFocus();
-        QTest::sendKeyEvent(QTest::Click, fmMain->mmProtokol, Qt::Key(u'М'), QStringLiteral("м"), Qt::ControlModifier);
-        QVERIFY(!fmMain->isVisible());
+        QDialog *opened = nullptr;
+        watcher->onWindow = [&](QDialog *window) {
+            opened = window;
+            window->done(QDialog::Accepted);
+        };
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), keycode, 0, 0, QString(QChar(char16_t(key))));
+        QCoreApplication::sendEvent(fmMain->windowHandle(), &press);
+        QTest::qWait(50);
+        QCOMPARE(opened, command == "settings" ? static_cast<QDialog *>(fmSettings)
+                         : command == "rules"  ? static_cast<QDialog *>(fmHelp)
+                                               : nullptr);
+        QCOMPARE(FigureCount > 0, command == "new game");
+        QCOMPARE(fmMain->isVisible(), command != "exit");
+        QVERIFY(watcher->boxes.isEmpty());
+    }
+
+    // Each window and box of the program stands above the main window (a tiling desktop
+    // floats it then), and is still placed where the program places it.
+    void secondaryWindowsStandAboveTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *window : {"settings", "rules", "about", "end of game", "error"})
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+
+    void secondaryWindowsStandAboveTheMainWindow()
+    {
+        QFETCH(QString, window);
+        if (window == "error")
+            folder->remove("scorpions.mp3");
+        start();
+        QWindow *parent = nullptr;
+        QPoint place;
+        watcher->onWindow = [&](QDialog *opened) {
+            parent = opened->windowHandle()->transientParent();
+            place = opened->pos();
+            opened->done(QDialog::Accepted);
+        };
+        watcher->onBox = [&](QMessageBox *box) { parent = box->windowHandle()->transientParent(); };
+        if (window == "settings")
+            fmMain->N3->trigger();
+        else if (window == "rules")
+            fmMain->N6->trigger();
+        else if (window == "about")
+            fmMain->N7->trigger();
+        else if (window == "end of game") {
+            newGame();
+            cutHeapTo(1);
+            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        } else
+            newGame();
+        QTRY_VERIFY(parent);
+        QCOMPARE(parent, fmMain->windowHandle());
+        if (window == "settings")
+            QCOMPARE(place, QPoint(192, 114));
+        if (window == "rules")
+            QCOMPARE(place, QPoint(274, 153));
+        QCOMPARE(watcher->boxes.size(), window == "end of game" || window == "error" ? 1 : 0);
     }
 
     void exitWhileTheLogHasFocus()

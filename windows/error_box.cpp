@@ -2,6 +2,8 @@
 // The standard error box.
 #include "error_box.h"
 
+#include "modal_window.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -23,7 +25,7 @@ QString ErrorBoxText(const QString &message)
 
 void ShowErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
+    TMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
                     ErrorBoxText(message), QMessageBox::Ok);
     box.exec();
 }

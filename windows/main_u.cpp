@@ -7,7 +7,9 @@
 #include "error_box.h"
 #include "figures_u.h"
 #include "help_u.h"
+#include "key_position_shortcuts.h"
 #include "media_player.h"
+#include "modal_window.h"
 #include "settings_u.h"
 
 #include <QAction>
@@ -45,28 +47,6 @@ TFigure *makeFigure(int figureKind, QWidget *owner)
     assert(!"unknown figure kind");
     return nullptr;
 }
-
-// A menu command whose shortcut is Ctrl with a letter key, wherever that key is pressed
-// from. With a Russian layout alone, Qt reports the I, N, V and P keys as Ш, Т, М and З
-// only; with a Latin layout beside it, as both letters at once. So the command answers to
-// both letters, and when both match, Qt's "ambiguous" means this one command twice over.
-class TMenuCommand : public QAction {
-public:
-    TMenuCommand(QMenu *menu, const QString &text, Qt::Key latin, char16_t cyrillic) : QAction(text, menu)
-    {
-        setShortcuts({QKeySequence(Qt::CTRL | latin), QKeySequence(Qt::CTRL | Qt::Key(cyrillic))});
-        menu->addAction(this);
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != QEvent::Shortcut)
-            return QAction::event(event);
-        activate(Trigger);
-        return true;
-    }
-};
 
 } // namespace
 
@@ -111,12 +91,17 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
     mnMain = menuBar();
     N1 = mnMain->addMenu(QStringLiteral("Игра"));
-    N3 = new TMenuCommand(N1, QStringLiteral("Установки"), Qt::Key_I, u'Ш');
-    N4 = new TMenuCommand(N1, QStringLiteral("Новая игра"), Qt::Key_N, u'Т');
-    N5 = new TMenuCommand(N1, QStringLiteral("Выход"), Qt::Key_V, u'М');
+    N3 = N1->addAction(QStringLiteral("Установки"));
+    N4 = N1->addAction(QStringLiteral("Новая игра"));
+    N5 = N1->addAction(QStringLiteral("Выход"));
     N2 = mnMain->addMenu(QStringLiteral("Справка"));
-    N6 = new TMenuCommand(N2, QStringLiteral("Правила игры"), Qt::Key_P, u'З');
+    N6 = N2->addAction(QStringLiteral("Правила игры"));
     N7 = N2->addAction(QStringLiteral("О программе"));
+    auto *shortcuts = new TKeyPositionShortcuts(this);
+    shortcuts->Add(N3, 'I');
+    shortcuts->Add(N4, 'N');
+    shortcuts->Add(N5, 'V');
+    shortcuts->Add(N6, 'P');
 
     auto *client = new QWidget(this);
     setCentralWidget(client);
@@ -274,8 +259,9 @@ void TfmMain::showComputersTurn()
 
 void TfmMain::endGame(TGameOutcome outcome)
 {
-    // No parent: the box belongs to the application and blocks every window.
-    QMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
+    // No parent widget: the box belongs to the application, blocks every window and is
+    // placed on the screen; it still stands above the main window.
+    TMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
     box.exec();
     FormCreate();
     MediaPlayer1->Stop();

@@ -2,8 +2,36 @@
 // A secondary window shown modally.
 #include "modal_window.h"
 
+#include "main_u.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
+
+namespace {
+
+// Called once the window is placed and before it appears: a box told earlier would be
+// centred on the main window by Qt. Before the main window is first shown (an error at
+// start-up) there is nothing to stand above.
+void keepAboveMainWindow(QWidget *window)
+{
+    if (fmMain && fmMain->windowHandle() && window->windowHandle())
+        window->windowHandle()->setTransientParent(fmMain->windowHandle());
+}
+
+} // namespace
+
+void TModalWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    keepAboveMainWindow(this);
+}
+
+void TMessageBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event);
+    keepAboveMainWindow(this);
+}
 
 void TModalWindow::keyPressEvent(QKeyEvent *event)
 {

@@ -1,15 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A secondary window shown modally: Esc does nothing, and closing it from the title
-// bar only hides it with the OK result, as its OK button would.
+// bar only hides it with the OK result, as its OK button would. It and the program's
+// message boxes tell the window system that they stand above the main window, so that a
+// tiling desktop floats them at their own size; their places stay the program's own.
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 
 class TModalWindow : public QDialog {
 public:
     explicit TModalWindow(Qt::WindowFlags flags) : QDialog(nullptr, flags) {}
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+};
+
+// A message box of the program, shown where a box without a parent window is shown.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <string>
 
 X11Keyboard::X11Keyboard() : m_display(XOpenDisplay(nullptr)) {}
 
@@ -16,9 +15,11 @@ X11Keyboard::~X11Keyboard()
         XCloseDisplay(m_display);
 }
 
-int X11Keyboard::keycodeOf(char latinLetter) const
+void X11Keyboard::press(int keycode) const
 {
-    return XKeysymToKeycode(m_display, XStringToKeysym(std::string(1, latinLetter).c_str()));
+    XTestFakeKeyEvent(m_display, KeyCode(keycode), True, CurrentTime);
+    XTestFakeKeyEvent(m_display, KeyCode(keycode), False, CurrentTime);
+    XSync(m_display, False);
 }
 
 void X11Keyboard::pressWithControl(int keycode) const

@@ -14,8 +14,7 @@ public:
     X11Keyboard &operator=(const X11Keyboard &) = delete;
 
     bool isOpen() const { return m_display != nullptr; }
-    // The keycode of the key that types the Latin letter in the layout now active; 0 if none.
-    int keycodeOf(char latinLetter) const;
+    void press(int keycode) const;
     // Ctrl held down on the left Ctrl key while the key is pressed and released.
     void pressWithControl(int keycode) const;
     void lockGroup(int group) const;

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The keyboard layouts a player may type on, and what Ctrl with each letter key must do on
+// them: exactly the command at its key, or nothing. Shared by the X11 and Wayland tests,
+// which press the keys by their place (evdev key codes) on their own kind of keyboard.
+#pragma once
+
+#include "../gui_fixture.h"
+
+#include <QLineEdit>
+#include <functional>
+#include <xkbcommon/xkbcommon.h>
+
+struct KeyboardLayouts {
+    const char *name;
+    const char *layouts;  // as xkb takes them: "ru,us"
+    const char *variants; // one for each layout, comma-separated
+    int group;            // the layout active: 0 is the first
+};
+
+inline const QList<KeyboardLayouts> &shortcutLayouts()
+{
+    static const QList<KeyboardLayouts> layouts = {
+        {"ru(phonetic)", "ru", "phonetic", 0},
+        {"ru(phonetic),us", "ru,us", "phonetic,", 0},
+        {"bg", "bg", "", 0},
+        {"rs", "rs", "", 0},
+        {"ua", "ua", "", 0},
+        {"by", "by", "", 0},
+        {"kz", "kz", "", 0},
+        {"ru", "ru", "", 0},
+        {"ru,us", "ru,us", "", 0},
+        {"us,ru switched to ru", "us,ru", "", 1},
+        {"us(dvorak)", "us", "dvorak", 0},
+        {"us", "us", "", 0},
+    };
+    return layouts;
+}
+
+// The 26 letter keys by their US letters, and the key right of M, where Dvorak has its V.
+inline const QList<std::pair<char, int>> &letterKeys()
+{
+    static const QList<std::pair<char, int>> keys = {
+        {'a', 30}, {'b', 48}, {'c', 46}, {'d', 32}, {'e', 18}, {'f', 33}, {'g', 34}, {'h', 35}, {'i', 23},
+        {'j', 36}, {'k', 37}, {'l', 38}, {'m', 50}, {'n', 49}, {'o', 24}, {'p', 25}, {'q', 16}, {'r', 19},
+        {'s', 31}, {'t', 20}, {'u', 22}, {'v', 47}, {'w', 17}, {'x', 45}, {'y', 21}, {'z', 44}, {'.', 52},
+    };
+    return keys;
+}
+
+constexpr int KeyQ = 16;
+
+// What the layouts type on the key (evdev code), by xkbcommon's own reading of them.
+inline QString typedBy(const KeyboardLayouts &layouts, int key)
+{
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const xkb_rule_names names = {"evdev", "pc105", layouts.layouts, layouts.variants, ""};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    QString text;
+    if (keymap) {
+        xkb_state *state = xkb_state_new(keymap);
+        xkb_state_update_mask(state, 0, 0, 0, 0, 0, xkb_layout_index_t(layouts.group));
+        char bytes[16] = {};
+        xkb_state_key_get_utf8(state, xkb_keycode_t(key + 8), bytes, sizeof bytes);
+        text = QString::fromUtf8(bytes);
+        xkb_state_unref(state);
+    }
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    return text;
+}
+
+// "i: settings" for each key that must start a command: where the layout types the
+// command's Latin letter, or at the US letter's place where it types no Latin letters.
+inline QStringList expectedShortcuts(const KeyboardLayouts &layouts)
+{
+    int latinLetters = 0;
+    for (const auto &[usLetter, key] : letterKeys()) {
+        const QString typed = typedBy(layouts, key);
+        latinLetters += typed.size() == 1 && typed.front() >= u'a' && typed.front() <= u'z';
+    }
+    const bool latin = latinLetters > 13;
+    QStringList result;
+    for (const auto &[usLetter, key] : letterKeys()) {
+        const QString typed = typedBy(layouts, key);
+        const char letter = latin ? (typed.size() == 1 ? typed.front().toLatin1() : 0) : usLetter;
+        const char *command = letter == 'i' ? "settings" : letter == 'n' ? "new game" : letter == 'v' ? "exit"
+                              : letter == 'p' ? "rules" : nullptr;
+        if (command)
+            result << QStringLiteral("%1: %2").arg(QLatin1Char(usLetter)).arg(QLatin1String(command));
+    }
+    return result;
+}
+
+// Which of the main window's commands ran, and which keys the program has seen released.
+class KeyboardWitness : public QObject {
+public:
+    KeyboardWitness()
+    {
+        const QList<std::pair<QAction *, const char *>> actions = {
+            {fmMain->N3, "settings"}, {fmMain->N4, "new game"}, {fmMain->N5, "exit"},
+            {fmMain->N6, "rules"}, {fmMain->N7, "about"}};
+        for (const auto &[action, name] : actions)
+            connect(action, &QAction::triggered, this, [this, command = name] { commands << QLatin1String(command); });
+        qApp->installEventFilter(this);
+    }
+
+    QStringList commands;
+    QList<quint32> released; // xkb keycodes
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType())
+            released << static_cast<QKeyEvent *>(event)->nativeScanCode();
+        return false;
+    }
+};
+
+// What a desktop's keyboard does for the table.
+struct DesktopKeyboard {
+    std::function<void(const KeyboardLayouts &)> setLayouts; // returns once the server has them
+    std::function<void(int key)> press;
+    std::function<void(int key)> pressWithControl;
+    std::function<void(QWidget *window)> focus; // returns once the window has the keyboard
+};
+
+// Sets the layouts and returns once the program reads keys with them: Q typed into a line
+// edit of its own until it shows the letter the layouts put there.
+inline void useLayouts(const DesktopKeyboard &keyboard, const KeyboardLayouts &layouts)
+{
+    keyboard.setLayouts(layouts);
+    const QString wanted = typedBy(layouts, KeyQ);
+    QVERIFY(!wanted.isEmpty());
+    QLineEdit probe;
+    probe.setWindowTitle(QStringLiteral("keyboard probe"));
+    probe.show();
+    keyboard.focus(&probe);
+    if (QTest::currentTestFailed())
+        return;
+    const bool read = QTest::qWaitFor([&] {
+        keyboard.press(KeyQ);
+        QTest::qWait(50);
+        return probe.text().endsWith(wanted);
+    }, 10000);
+    QVERIFY2(read, qPrintable(QStringLiteral("%1: typed \"%2\", not \"%3\"").arg(QLatin1String(layouts.name), probe.text(), wanted)));
+}
+
+// Ctrl with each letter key, each press seen through to its release: "i: settings" in
+// `result` for each key that started a command.
+inline void measureShortcuts(const DesktopKeyboard &keyboard, ModalWatcher &watcher, QStringList &result)
+{
+    KeyboardWitness witness;
+    for (const auto &[usLetter, key] : letterKeys()) {
+        if (!fmMain->isVisible()) // after Ctrl+V
+            fmMain->show();
+        keyboard.focus(fmMain);
+        if (QTest::currentTestFailed())
+            return;
+        witness.commands.clear();
+        witness.released.clear();
+        watcher.onWindow = [](QDialog *window) { window->done(QDialog::Accepted); };
+        keyboard.pressWithControl(key);
+        // A key that opens a window has its release go to the main window it blocks, which drops it.
+        const bool seen = QTest::qWaitFor([&] {
+            return witness.released.contains(quint32(key + 8)) || !witness.commands.isEmpty();
+        }, 5000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(seen, qPrintable(QStringLiteral("Ctrl+%1 did not arrive").arg(QLatin1Char(usLetter))));
+        for (const QString &command : witness.commands)
+            result << QStringLiteral("%1: %2").arg(QLatin1Char(usLetter)).arg(command);
+    }
+}
