@@ -140,19 +140,20 @@ clone_commit() {
     git -C "$system/root/zurbaty" log -1 --format='commit %h %s'
 }
 
-# The X server a desktop already runs; the new system reaches it through its socket.
-for number in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
-display=":$number"
+# The X server a desktop already runs; the new system reaches it through its socket. It
+# chooses a free display itself and names it once it listens.
+display_file="$work/display"
 start_display() {
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >"$logs/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null >"$logs/xvfb.log" 2>&1 &
     echo $! >> "$pids"
     for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X${display#:}" ] && return
+        if [ -s "$display_file" ]; then
+            echo "Xvfb on :$(cat "$display_file")"
+            return
+        fi
         sleep 0.1
     done
-    echo "error: Xvfb did not start on $display"
+    echo "error: Xvfb did not start"
     return 1
 }
 
@@ -216,7 +217,8 @@ start_installed() {
 }
 
 step "a minimal Debian 12 (debootstrap)" make_system
-step "an X server on $display" start_display
+step "an X server" start_display
+display=":$(cat "$display_file")"
 step "its mounts" mount_system
 step "clone of the commit under test" clone_commit
 if $test_suite; then

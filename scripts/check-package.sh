@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and runs lintian on it; fails on any error or warning (E: or W:),
-# and when the program or its data are not where Debian keeps games.
+# when the program or its data are not where Debian keeps games, and when it does not
+# recommend what a Wayland session needs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" lintian
@@ -12,6 +13,9 @@ for path in ./usr/games/zurbaty ./usr/share/games/zurbaty/help.txt ./usr/share/m
             ./usr/share/doc/zurbaty/copyright ./usr/share/doc/zurbaty/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
 done
+# On a Wayland session the game runs natively only with Qt's Wayland platform.
+recommends=$(dpkg-deb --field "$package" Recommends)
+grep -qw qt6-wayland <<<"$recommends" || { echo "the package does not recommend qt6-wayland: '$recommends'"; exit 1; }
 # It fails only when it cannot check; what it found is read from its report. On its standard
 # error it says only that it runs as root.
 report=$(lintian --fail-on none --display-info --pedantic "$package" 2>/dev/null)

@@ -4,4 +4,5 @@ BUILD_PACKAGES=(build-essential cmake qt6-base-dev libsdl2-mixer-dev libgl-dev f
 TEST_PACKAGES=(clang libclang-rt-14-dev valgrind appstream desktop-file-utils
     xserver-xorg-core xserver-xorg-video-dummy x11-xkb-utils x11-utils openbox wmctrl
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
-    libx11-dev libxtst-dev lintian dpkg-dev file)
+    libx11-dev libxtst-dev lintian dpkg-dev file
+    sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev pkg-config)

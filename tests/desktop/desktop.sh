@@ -97,12 +97,12 @@ start)
     for name in pulseaudio pipewire-pulse wireplumber pipewire dbus openbox xorg; do stop_process "$name"; done
     rm -rf "$state"
     mkdir -p "$state"
-    for number in $(seq 80 99); do
-        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-    done
-    display=":$number"
-    launch xorg Xorg "$display" -config "$here/xorg.conf" -configdir "$state" -noreset -nolisten tcp \
-        -novtswitch -sharevts -logfile "$state/xorg.log.full"
+    # Xorg chooses a free display itself and names it once it takes clients.
+    setsid Xorg -displayfd 3 -config "$here/xorg.conf" -configdir "$state" -noreset -nolisten tcp \
+        -novtswitch -sharevts -logfile "$state/xorg.log.full" 3>"$state/display-number" </dev/null >"$state/xorg.log" 2>&1 &
+    echo $! >"$state/xorg.pid"
+    wait_for 20 "Xorg" test -s "$state/display-number"
+    display=":$(cat "$state/display-number")"
     wait_for 20 "Xorg on $display" xdpyinfo -display "$display"
     DISPLAY=$display launch openbox openbox
     wait_for 15 "openbox" sh -c "DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A native Wayland desktop for the tests that need one, kept in STATE (a folder of its
+# own): sway on its headless back end, with no input devices but the ones its clients make,
+# and with Xwayland for X11 programs. sway will not run as root, so it runs as "nobody",
+# in a folder of its own under /tmp, which that user can reach wherever STATE lies.
+# Usage: wayland.sh start|stop STATE
+#   STATE/wayland holds the compositor's socket, STATE/swaysock its command socket and
+#   STATE/x11-display the display of its Xwayland.
+set -euo pipefail
+usage="usage: wayland.sh start|stop STATE"
+command=${1:?$usage}
+state=${2:?$usage}
+user=nobody
+
+stop_sway() {
+    local file="$state/sway.pid" pid
+    if [ -f "$file" ]; then
+        pid=$(cat "$file")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+        rm -f "$file"
+    fi
+    if [ -f "$state/home" ]; then
+        rm -rf "$(cat "$state/home")"
+        rm -f "$state/home"
+    fi
+}
+
+# wait_for SECONDS WHAT COMMAND...: until the command succeeds.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    for _ in $(seq $((seconds * 10))); do
+        "$@" >/dev/null 2>&1 && return
+        sleep 0.1
+    done
+    echo "wayland: $what did not come up within $seconds s; sway's log:" >&2
+    tail -20 "$state/sway.log" >&2 || true
+    return 1
+}
+
+case $command in
+start)
+    # What an earlier run that was killed left running goes first, then its state.
+    stop_sway
+    rm -rf "$state"
+    mkdir -p "$state"
+    home=$(mktemp -d /tmp/zurbaty-wayland.XXXXXX)
+    echo "$home" >"$state/home"
+    chmod 755 "$home"
+    mkdir "$home/runtime"
+    chown "$user:" "$home/runtime"
+    chmod 700 "$home/runtime"
+    # Xwayland's display is known once sway runs: sway hands it to what it starts. Xwayland
+    # serves its own user only, and the tests run as root.
+    {
+        echo "output HEADLESS-1 mode 1280x1024"
+        echo "exec sh -c 'xhost +si:localuser:root && echo \"\$DISPLAY\" >$home/runtime/x11-display'"
+    } >"$home/sway.config"
+    setsid setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+        env -i PATH=/usr/bin:/bin HOME="$home/runtime" XDG_RUNTIME_DIR="$home/runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$home/sway.config" </dev/null >"$state/sway.log" 2>&1 &
+    echo $! >"$state/sway.pid"
+    wait_for 20 "sway" sh -c "ls $home/runtime/sway-ipc.*.sock"
+    wait_for 20 "Xwayland's display" test -s "$home/runtime/x11-display"
+    ls "$home"/runtime/sway-ipc.*.sock >"$state/swaysock"
+    find "$home/runtime" -maxdepth 1 -name 'wayland-*' -type s | head -n 1 >"$state/wayland"
+    cp "$home/runtime/x11-display" "$state/x11-display"
+    echo "wayland up: sway at $(cat "$state/wayland"), Xwayland on $(cat "$state/x11-display")"
+    ;;
+stop)
+    stop_sway
+    echo "wayland stopped"
+    ;;
+*)
+    echo "$usage" >&2
+    exit 2
+    ;;
+esac
