@@ -50,10 +50,11 @@ bool TKeyPositionShortcuts::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    // Under Xwayland, a window that the desktop gave the keyboard while a window above it
-    // was open keeps it once that one closes, and Qt is never told: it then takes no
-    // window as active and matches no shortcut. A key that reaches the window shows it.
-    const bool activeUnknownToQt = !QGuiApplication::focusWindow();
+    // A window that the desktop gave the keyboard while a window above it was open keeps
+    // it once that one closes, and Qt may never be told (Xwayland, and Wayland under load):
+    // it then takes no window, or the closed one, as active and matches no shortcut. A key
+    // that reaches this window shows that it has the keyboard: windows under a modal one get none.
+    const bool activeUnknownToQt = QGuiApplication::focusWindow() != watched;
     if (activeUnknownToQt)
         QApplication::setActiveWindow(m_window);
     const auto *key = static_cast<QKeyEvent *>(event);
