@@ -3,6 +3,7 @@
 #include "main_u.h"
 
 #include "about_u.h"
+#include "announcer.h"
 #include "design_font.h"
 #include "error_box.h"
 #include "figures_u.h"
@@ -31,6 +32,9 @@ const QString WindowCaption = QStringLiteral("Зурбаты");
 const QString EndOfGameCaption = QStringLiteral("Завершение игры");
 const QString HumanName = QStringLiteral("Человек");
 const QString ComputerName = QStringLiteral("Компьютер");
+// Said to a screen reader after the log's line.
+const QString HumansTurnText = QStringLiteral("Ваш ход.");
+const QString ComputersTurnText = QStringLiteral("Ходит компьютер.");
 
 constexpr int FigureSpacing = 20;
 constexpr int FigureTop = 20;
@@ -39,13 +43,16 @@ const char *const Tracks[] = {"scorpions.mp3", "roxette.mp3", "kiss.mp3"};
 
 TFigure *makeFigure(int figureKind, QWidget *owner)
 {
+    TFigure *figure = nullptr;
     switch (figureKind) {
-    case FigureMatch: return new TMatch(owner);
-    case FigureKey: return new TKey(owner);
-    case FigureFlag: return new TFlag(owner);
+    case FigureMatch: figure = new TMatch(owner); break;
+    case FigureKey: figure = new TKey(owner); break;
+    case FigureFlag: figure = new TFlag(owner); break;
     }
-    assert(!"unknown figure kind");
-    return nullptr;
+    assert(figure);
+    const char16_t *names[] = {u"Спичка", u"Ключ", u"Флажок"};
+    figure->setAccessibleName(QString::fromUtf16(names[figureKind]));
+    return figure;
 }
 
 } // namespace
@@ -143,6 +150,14 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
     MediaPlayer1 = new TMediaPlayer(this);
 
+    // For screen readers: what each control is, and what the game says as it goes.
+    lbProtokol->setBuddy(mmProtokol);
+    mmProtokol->setAccessibleName(QStringLiteral("Протокол игры"));
+    mmProtokol->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    for (QPushButton *take : {b1, b2, b3})
+        take->setAccessibleDescription(lbHowMany->text());
+    m_announcer = new TAnnouncer(client);
+
     gbPole->setFocusPolicy(Qt::TabFocus);
     setTabOrder(gbPole, b1);
     setTabOrder(b1, b2);
@@ -199,6 +214,8 @@ void TfmMain::N4Click()
     else
         showHumansTurn();
     mmProtokol->appendPlainText(deal.LogLine);
+    describeField();
+    announceTurn(deal.LogLine);
 }
 
 void TfmMain::b1Click() { humanTakes(1); }
@@ -207,18 +224,21 @@ void TfmMain::b3Click() { humanTakes(3); }
 
 void TfmMain::humanTakes(int k)
 {
-    if (showMove(HumanTake(k, LastMoveRule())))
+    const TMoveResult move = HumanTake(k, LastMoveRule());
+    if (showMove(move))
         return;
     b1->hide();
     b2->hide();
     b3->hide();
     lbHowMany->hide();
     showComputersTurn();
+    announceTurn(move.LogLine);
 }
 
 void TfmMain::bMakeStepClick()
 {
-    if (showMove(ComputerTake(LastMoveRule())))
+    const TMoveResult move = ComputerTake(LastMoveRule());
+    if (showMove(move))
         return;
     bMakeStep->hide();
     showHumansTurn();
@@ -228,14 +248,17 @@ void TfmMain::bMakeStepClick()
         b2->setEnabled(false);
         b3->setEnabled(false);
     }
+    announceTurn(move.LogLine);
 }
 
 bool TfmMain::showMove(const TMoveResult &move)
 {
     mmProtokol->appendPlainText(move.LogLine);
     RemoveFigures(move.Remaining + move.Removed, move.Removed);
+    describeField();
     if (move.Outcome == goContinues)
         return false;
+    m_announcer->Announce(move.LogLine); // the box that follows says who won
     endGame(move.Outcome);
     return true;
 }
@@ -255,6 +278,20 @@ void TfmMain::showComputersTurn()
     lbWho->setText(ComputerName);
     lbWho->adjustSize();
     bMakeStep->show();
+}
+
+void TfmMain::describeField()
+{
+    gbPole->setAccessibleDescription(QStringLiteral("Фигур на поле: %1").arg(FigureCount));
+}
+
+// The line just logged and whose turn it is now, said to a screen reader; the focus goes
+// where the next key press belongs.
+void TfmMain::announceTurn(const QString &line)
+{
+    const bool humans = bMakeStep->isHidden();
+    (humans ? b1 : bMakeStep)->setFocus();
+    m_announcer->Announce(line + QLatin1Char(' ') + (humans ? HumansTurnText : ComputersTurnText));
 }
 
 void TfmMain::endGame(TGameOutcome outcome)

@@ -14,6 +14,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class TAnnouncer;
 class TFigure;
 class TMediaPlayer;
 
@@ -72,6 +73,10 @@ private:
     void showHumansTurn();
     void showComputersTurn();
     void endGame(TGameOutcome outcome);
+    void describeField();
+    void announceTurn(const QString &line);
+
+    TAnnouncer *m_announcer;
 };
 
 extern TfmMain *fmMain;

@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include "about_u.h"
+#include "announcer.h"
 #include "audio_output.h"
 #include "design_font.h"
 #include "error_box.h"
@@ -41,6 +42,7 @@ void CreateForms()
 {
     // The menu bar and the message boxes too: then only one font family is ever loaded.
     QApplication::setFont(DesignFont(WindowFontPixels));
+    InstallAnnouncerAccessibility();
     AudioOutput = new TAudioOutput;
     fmMain = new TfmMain;
     new PrepareAudioAfterFirstPaint(fmMain);

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader finds in the main window: each control's role, name and
+// description, what the game announces, and where the focus goes, as a game goes on.
+#include "gui_fixture.h"
+
+#include "announcer.h"
+#include "figures_u.h"
+#include "radio_group.h"
+
+#include <QAccessible>
+
+namespace {
+
+struct Seen {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+};
+
+Seen seen(QObject *object)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+    if (!accessible)
+        return {QAccessible::NoRole, QStringLiteral("(none)"), {}};
+    return {accessible->role(), accessible->text(QAccessible::Name), accessible->text(QAccessible::Description)};
+}
+
+TAnnouncer *announcer()
+{
+    TAnnouncer *found = nullptr;
+    for (QLabel *label : fmMain->findChildren<QLabel *>())
+        if (auto *announcer = dynamic_cast<TAnnouncer *>(label)) {
+            if (found)
+                return nullptr; // one only
+            found = announcer;
+        }
+    return found;
+}
+
+} // namespace
+
+class TestAccessibility : public GuiTest {
+    Q_OBJECT
+
+    // Role, name and description of each control a player meets in a game.
+    void verifyControls(int heap)
+    {
+        const QList<std::tuple<QObject *, QAccessible::Role, QString, QString>> expected = {
+            {fmMain->mmProtokol, QAccessible::EditableText, "Протокол игры", ""},
+            {fmMain->gbPole, QAccessible::Grouping, "Игровое поле", QStringLiteral("Фигур на поле: %1").arg(heap)},
+            {Figures[1], QAccessible::Client, "Спичка", ""},
+            {fmMain->b1, QAccessible::Button, "1", "Сколько взять спичек?"},
+            {fmMain->b2, QAccessible::Button, "2", "Сколько взять спичек?"},
+            {fmMain->b3, QAccessible::Button, "3", "Сколько взять спичек?"},
+            {fmMain->bMakeStep, QAccessible::Button, "Сделать ход", ""},
+        };
+        for (const auto &[object, role, name, description] : expected) {
+            const Seen found = seen(object);
+            const QString what = name;
+            QVERIFY2(found.role == role, qPrintable(what));
+            QCOMPARE(found.name, name);
+            QCOMPARE(found.description, description);
+        }
+        QCOMPARE(seen(announcer()).role, QAccessible::Notification);
+    }
+
+private slots:
+    void controlsAndAnnouncementsThroughAGame_data()
+    {
+        QTest::addColumn<int>("firstMover"); // 0: the human
+        QTest::newRow("human first") << 0;
+        QTest::newRow("computer first") << 1;
+    }
+
+    void controlsAndAnnouncementsThroughAGame()
+    {
+        QFETCH(int, firstMover);
+        start();
+        fmSettings->rgFirst->SetItemIndex(firstMover);
+        QVERIFY(announcer());
+        newGame();
+        const int dealt = FigureCount;
+        verifyControls(dealt);
+        // The window looks as before: the announcer draws nothing and takes no click.
+        QVERIFY(announcer()->isVisible());
+        QCOMPARE(announcer()->size(), QSize(1, 1));
+        QVERIFY(announcer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QString opening = QStringLiteral("На игровом поле %1 фигур.").arg(dealt);
+        if (firstMover == 0) {
+            QCOMPARE(announcer()->text(), opening + " Ваш ход.");
+            QCOMPARE(QApplication::focusWidget(), fmMain->b1);
+            QTest::mouseClick(fmMain->b2, Qt::LeftButton);
+            QCOMPARE(announcer()->text(), QStringLiteral("Ходит человек. Убирается фигур:2. Остается фигур:%1 Ходит компьютер.")
+                                              .arg(dealt - 2));
+            QCOMPARE(QApplication::focusWidget(), fmMain->bMakeStep);
+            verifyControls(dealt - 2);
+        } else {
+            QCOMPARE(announcer()->text(), opening + " Ходит компьютер.");
+            QCOMPARE(QApplication::focusWidget(), fmMain->bMakeStep);
+            QTest::mouseClick(fmMain->bMakeStep, Qt::LeftButton);
+            const QString line = logLines().last();
+            QVERIFY(line.startsWith("Ходит компьютер."));
+            QCOMPARE(announcer()->text(), line + " Ваш ход.");
+            QCOMPARE(QApplication::focusWidget(), fmMain->b1);
+            verifyControls(FigureCount);
+        }
+    }
+
+    // The last move is said before the box that names the winner.
+    void lastMoveAnnouncedBeforeTheWinner()
+    {
+        start();
+        newGame();
+        cutHeapTo(1);
+        QString saidWhileBoxOpen;
+        watcher->onBox = [&](QMessageBox *) { saidWhileBoxOpen = announcer()->text(); };
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
+        QCOMPARE(saidWhileBoxOpen, QStringLiteral("Ходит человек. Убирается фигур:1. Остается фигур:0"));
+    }
+
+    // A screen reader reads the log line by line: it has a text cursor.
+    void logReadableByKeyboard()
+    {
+        start();
+        newGame();
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        QVERIFY(fmMain->mmProtokol->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(fmMain->mmProtokol->isReadOnly());
+        fmMain->mmProtokol->setFocus();
+        fmMain->mmProtokol->moveCursor(QTextCursor::Start);
+        QTest::keyClick(fmMain->mmProtokol, Qt::Key_Down);
+        QCOMPARE(fmMain->mmProtokol->textCursor().blockNumber(), 1);
+        QCOMPARE(fmMain->lbProtokol->buddy(), fmMain->mmProtokol);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"

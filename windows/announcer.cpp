@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game's announcements to screen readers.
+#include "announcer.h"
+
+#include <QAccessibleWidget>
+
+namespace {
+
+class TAccessibleAnnouncer : public QAccessibleWidget {
+public:
+    explicit TAccessibleAnnouncer(TAnnouncer *announcer) : QAccessibleWidget(announcer, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const TAnnouncer *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *announcerInterface(const QString &, QObject *object)
+{
+    if (auto *announcer = dynamic_cast<TAnnouncer *>(object))
+        return new TAccessibleAnnouncer(announcer);
+    return nullptr;
+}
+
+} // namespace
+
+TAnnouncer::TAnnouncer(QWidget *parent) : QLabel(parent)
+{
+    setGeometry(0, 0, 1, 1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TAnnouncer::Announce(const QString &text)
+{
+    setText(text);
+    // Screen readers read a notification when it appears.
+    hide();
+    show();
+}
+
+void TAnnouncer::paintEvent(QPaintEvent *) {}
+
+void InstallAnnouncerAccessibility()
+{
+    QAccessible::installFactory(announcerInterface);
+}

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the game says to a screen reader without a key pressed for it: a label that
+// screen readers take as a notification and read each time it is shown anew. It draws
+// nothing, so the window looks as before.
+#pragma once
+
+#include <QLabel>
+
+class TAnnouncer : public QLabel {
+public:
+    explicit TAnnouncer(QWidget *parent);
+
+    void Announce(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Makes screen readers see announcers as notifications; once the application exists.
+void InstallAnnouncerAccessibility();
