@@ -5,6 +5,7 @@
 
 #include "announcer.h"
 #include "figures_u.h"
+#include "picture_box.h"
 #include "radio_group.h"
 
 #include <QAccessible>
@@ -132,6 +133,74 @@ private slots:
         QTest::keyClick(fmMain->mmProtokol, Qt::Key_Down);
         QCOMPARE(fmMain->mmProtokol->textCursor().blockNumber(), 1);
         QCOMPARE(fmMain->lbProtokol->buddy(), fmMain->mmProtokol);
+    }
+
+    // The three pictures are a choice: named, the chosen one checked.
+    void settingsPicturesAreChoices()
+    {
+        start();
+        fmSettings->imFlagClick();
+        const QList<std::tuple<TPictureBox *, QString, bool>> expected = {
+            {fmSettings->imMatch, "Спички", false}, {fmSettings->imKey, "Ключи", false}, {fmSettings->imFlag, "Флажки", true}};
+        for (const auto &[picture, name, checked] : expected) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(picture);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::RadioButton);
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+            QVERIFY(accessible->state().checkable);
+            QCOMPARE(bool(accessible->state().checked), checked);
+        }
+    }
+
+    // Tab enters "Фигура" at the chosen picture; the arrows move; Space does what a click does.
+    void settingsFigureChosenByKeyboard()
+    {
+        start();
+        QTest::mouseClick(fmSettings->imFlag, Qt::LeftButton);
+        const QList<QImage> afterClick = {fmSettings->imMatch->Picture(), fmSettings->imKey->Picture(),
+                                          fmSettings->imFlag->Picture()};
+        fmSettings->FormCreate();
+        QCOMPARE(int(FigureKind), FigureMatch);
+        bool chosen = false;
+        watcher->onWindow = [&](QDialog *window) {
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            fmSettings->gbFigure->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), fmSettings->imMatch);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), fmSettings->imKey);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), fmSettings->imFlag);
+            QCOMPARE(int(FigureKind), FigureMatch); // moving chooses nothing
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            chosen = FigureKind == FigureFlag;
+            window->done(QDialog::Accepted);
+        };
+        fmMain->N3->trigger();
+        QVERIFY(chosen);
+        QCOMPARE(fmSettings->imMatch->Picture(), afterClick[0]);
+        QCOMPARE(fmSettings->imKey->Picture(), afterClick[1]);
+        QCOMPARE(fmSettings->imFlag->Picture(), afterClick[2]);
+        QVERIFY(fmSettings->imFlag->Checked());
+        QCOMPARE(fmSettings->gbFigure->focusProxy(), fmSettings->imFlag);
+    }
+
+    // The box's text reaches a screen reader with the focused OK button.
+    void aboutBoxReadOnOpen()
+    {
+        start();
+        QString focusedName;
+        QString focusedDescription;
+        watcher->onWindow = [&](QDialog *window) {
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            const Seen focused = seen(QApplication::focusWidget());
+            focusedName = focused.name;
+            focusedDescription = focused.description;
+            window->done(QDialog::Accepted);
+        };
+        fmMain->N7->trigger();
+        QCOMPARE(focusedName, QStringLiteral("OK"));
+        QCOMPARE(focusedDescription, QStringLiteral("Игра \"Зурбаты\". Версия 1.0."));
+        QCOMPARE(seen(fmAbout->ProgramIcon).name, QStringLiteral("Значок игры"));
     }
 };
 

@@ -67,6 +67,9 @@ TfmAbout::TfmAbout() : TModalWindow(Qt::Dialog | Qt::WindowTitleHint | Qt::Windo
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(111, 180, 75, 25);
     OKButton->setDefault(true);
+    // A screen reader reads the focused button's description as the box opens.
+    ProgramIcon->setAccessibleName(QStringLiteral("Значок игры"));
+    OKButton->setAccessibleDescription(ProductName->text() + QStringLiteral(". ") + Version->text() + QLatin1Char('.'));
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())

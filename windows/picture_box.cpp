@@ -2,8 +2,45 @@
 // A picture control that reports clicks.
 #include "picture_box.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+class TAccessiblePictureBox : public QAccessibleWidget {
+public:
+    explicit TAccessiblePictureBox(TPictureBox *box) : QAccessibleWidget(box, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State result = QAccessibleWidget::state();
+        result.checkable = true;
+        result.checked = static_cast<const TPictureBox *>(widget())->Checked();
+        result.focusable = true;
+        return result;
+    }
+};
+
+QAccessibleInterface *pictureBoxInterface(const QString &, QObject *object)
+{
+    if (auto *box = dynamic_cast<TPictureBox *>(object))
+        return new TAccessiblePictureBox(box);
+    return nullptr;
+}
+
+// The picture boxes beside this one, in the order they were made.
+QList<TPictureBox *> group(TPictureBox *box)
+{
+    QList<TPictureBox *> result;
+    for (QObject *sibling : box->parent()->children())
+        if (auto *picture = dynamic_cast<TPictureBox *>(sibling))
+            result << picture;
+    return result;
+}
+
+} // namespace
 
 TPictureBox::TPictureBox(const QRect &geometry, QWidget *parent) : QWidget(parent)
 {
@@ -26,14 +63,65 @@ QImage &TPictureBox::Canvas()
     return m_picture;
 }
 
+void TPictureBox::SetChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void TPictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_picture);
+    if (hasFocus()) { // only from the keyboard: a click gives no focus
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TPictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
         OnClick();
+}
+
+void TPictureBox::keyPressEvent(QKeyEvent *event)
+{
+    const QList<TPictureBox *> pictures = group(this);
+    const qsizetype here = pictures.indexOf(this);
+    qsizetype next = here;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: next = (here + pictures.size() - 1) % pictures.size(); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: next = (here + 1) % pictures.size(); break;
+    case Qt::Key_Space:
+        if (OnClick)
+            OnClick();
+        return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    pictures[next]->setFocus(Qt::OtherFocusReason);
+}
+
+void TPictureBox::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TPictureBox::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void InstallPictureBoxAccessibility()
+{
+    QAccessible::installFactory(pictureBoxInterface);
 }

@@ -95,6 +95,9 @@ TfmSettings::TfmSettings()
     imMatch->SetPicture(embeddedPicture("match.bmp"));
     imKey->SetPicture(embeddedPicture("key.bmp"));
     imFlag->SetPicture(embeddedPicture("flag.bmp"));
+    imMatch->setAccessibleName(QStringLiteral("Спички"));
+    imKey->setAccessibleName(QStringLiteral("Ключи"));
+    imFlag->setAccessibleName(QStringLiteral("Флажки"));
 
     rgStep = new TRadioGroup(QStringLiteral("Делающий последний ход"),
                              {QStringLiteral("выигрывает"), QStringLiteral("проигрывает")}, this);
@@ -134,6 +137,10 @@ void TfmSettings::choose(TPictureBox *chosen, TPictureBox *first, const char *fi
     first->SetPicture(LoadBitmapFile(QString::fromLatin1(firstFile)));
     second->SetPicture(LoadBitmapFile(QString::fromLatin1(secondFile)));
     FigureKind = kind;
+    // As with radio buttons, the keyboard enters the group at the chosen one.
+    for (TPictureBox *picture : {chosen, first, second})
+        picture->SetChecked(picture == chosen);
+    gbFigure->setFocusProxy(chosen);
 }
 
 void TfmSettings::imMatchClick()

@@ -9,6 +9,7 @@
 #include "error_box.h"
 #include "help_u.h"
 #include "main_u.h"
+#include "picture_box.h"
 #include "settings_u.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ void CreateForms()
     // The menu bar and the message boxes too: then only one font family is ever loaded.
     QApplication::setFont(DesignFont(WindowFontPixels));
     InstallAnnouncerAccessibility();
+    InstallPictureBoxAccessibility();
     AudioOutput = new TAudioOutput;
     fmMain = new TfmMain;
     new PrepareAudioAfterFirstPaint(fmMain);
