@@ -187,24 +187,13 @@ private slots:
     }
 
     // Ctrl with each letter key, on each layout: exactly its command, or nothing.
-    void shortcutsByKeyPlace_data()
-    {
-        QTest::addColumn<int>("row");
-        for (int row = 0; row < shortcutLayouts().size(); ++row)
-            QTest::newRow(shortcutLayouts()[row].name) << row;
-    }
+    void shortcutsByKeyPlace_data() { addLayoutRows(); }
 
     void shortcutsByKeyPlace()
     {
         QFETCH(int, row);
-        const KeyboardLayouts &layouts = shortcutLayouts()[row];
         startOnSway();
-        ::useLayouts(desktopKeyboard(), layouts);
-        QStringList measured;
-        measureShortcuts(desktopKeyboard(), *watcher, measured);
-        qInfo("%s: %s", layouts.name, qPrintable(measured.join(QStringLiteral(", "))));
-        QCOMPARE(measured, expectedShortcuts(layouts));
-        QVERIFY(watcher->boxes.isEmpty());
+        verifyShortcutRow(desktopKeyboard(), *watcher, row);
     }
 
     // With the settings open, the main window given the keyboard takes no command; once

@@ -170,3 +170,26 @@ inline void measureShortcuts(const DesktopKeyboard &keyboard, ModalWatcher &watc
             result << QStringLiteral("%1: %2").arg(QLatin1Char(usLetter)).arg(command);
     }
 }
+
+// The table's rows, for a test's _data function: one "row" column, named by the layouts.
+inline void addLayoutRows()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < shortcutLayouts().size(); ++row)
+        QTest::newRow(shortcutLayouts()[row].name) << row;
+}
+
+// One row of the table, in a program already started: the layouts set, then Ctrl with each
+// letter key, which must do exactly what the layouts promise.
+inline void verifyShortcutRow(const DesktopKeyboard &keyboard, ModalWatcher &watcher, int row)
+{
+    const KeyboardLayouts &layouts = shortcutLayouts()[row];
+    useLayouts(keyboard, layouts);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList measured;
+    measureShortcuts(keyboard, watcher, measured);
+    qInfo("%s: %s", layouts.name, qPrintable(measured.join(QStringLiteral(", "))));
+    QCOMPARE(measured, expectedShortcuts(layouts));
+    QVERIFY(watcher.boxes.isEmpty());
+}
