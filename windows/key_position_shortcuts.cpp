@@ -48,12 +48,14 @@ bool TKeyPositionShortcuts::eventFilter(QObject *watched, QEvent *event)
             m_window->windowHandle()->installEventFilter(this);
         return false;
     }
-    if (event->type() != QEvent::KeyPress)
+    // Qt delivers keys to a window that a modal one blocks and drops them only later, at its
+    // widgets: under the settings, the rules window, About or a box, nothing acts here.
+    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
         return false;
     // A window that the desktop gave the keyboard while a window above it was open keeps
     // it once that one closes, and Qt may never be told (Xwayland, and Wayland under load):
     // it then takes no window, or the closed one, as active and matches no shortcut. A key
-    // that reaches this window shows that it has the keyboard: windows under a modal one get none.
+    // that reaches this window shows that it has the keyboard.
     const bool activeUnknownToQt = QGuiApplication::focusWindow() != watched;
     if (activeUnknownToQt)
         QApplication::setActiveWindow(m_window);

@@ -5,6 +5,7 @@
 #include "main_u.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -12,9 +13,12 @@ namespace {
 
 // Called once the window is placed and before it appears: a box told earlier would be
 // centred on the main window by Qt. Before the main window is first shown (an error at
-// start-up) there is nothing to stand above.
+// start-up) there is nothing to stand above. Not on X11: openbox keeps a modal window above
+// its parent by itself, and with a transient parent it left the keyboard with the main window.
 void keepAboveMainWindow(QWidget *window)
 {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return;
     if (fmMain && fmMain->windowHandle() && window->windowHandle())
         window->windowHandle()->setTransientParent(fmMain->windowHandle());
 }

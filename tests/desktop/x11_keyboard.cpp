@@ -52,3 +52,9 @@ unsigned long X11Keyboard::focusedWindow() const
     XGetInputFocus(m_display, &window, &revertTo);
     return window;
 }
+
+void X11Keyboard::giveFocus(unsigned long window) const
+{
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}

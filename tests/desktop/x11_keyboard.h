@@ -21,6 +21,8 @@ public:
     int lockedGroup() const;
     // The window that has the X server's input focus, where pressed keys go.
     unsigned long focusedWindow() const;
+    // Gives the window the input focus, as a click into it makes the window manager do.
+    void giveFocus(unsigned long window) const;
 
 private:
     _XDisplay *m_display = nullptr;
