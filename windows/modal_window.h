@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A secondary window shown modally: Esc does nothing, and closing it from the title
-// bar only hides it with the OK result, as its OK button would. It and the program's
-// message boxes tell the window system that they stand above the main window, so that a
-// tiling desktop floats them at their own size; their places stay the program's own.
+// bar only hides it with the OK result, as its OK button would. On Wayland, it and the
+// program's message boxes tell the compositor that they stand above the main window, so
+// that a tiling desktop floats them at their own size; their places stay the program's own.
 #pragma once
 
 #include <QDialog>
