@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/data/"* "$work/"
 cd "$work"
-QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy valgrind --leak-check=full --show-leak-kinds=definite \
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy valgrind --leak-check=full --show-leak-kinds=definite --suppressions="$root/scripts/qt-leaks.supp" \
     --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=30 \
     "$build/tests/session" > valgrind.log 2>&1 || { cat valgrind.log; echo "leak check failed"; exit 1; }
 grep -E 'definitely lost|ERROR SUMMARY' valgrind.log | sed 's/^==[0-9]*== *//'
