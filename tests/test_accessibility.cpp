@@ -9,6 +9,8 @@
 #include "radio_group.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
+#include <QMenuBar>
 
 namespace {
 
@@ -54,6 +56,7 @@ class TestAccessibility : public GuiTest {
             {fmMain->b2, QAccessible::Button, "2", "Сколько взять спичек?"},
             {fmMain->b3, QAccessible::Button, "3", "Сколько взять спичек?"},
             {fmMain->bMakeStep, QAccessible::Button, "Сделать ход", ""},
+            {fmMain->mnMain, QAccessible::MenuBar, "Меню", ""},
         };
         for (const auto &[object, role, name, description] : expected) {
             const Seen found = seen(object);
@@ -107,7 +110,8 @@ private slots:
         }
     }
 
-    // The last move is said before the box that names the winner.
+    // The last move is said before the box that names the winner; after the box the focus is
+    // on the menu bar, the one visible control, where the arrow keys open "Игра".
     void lastMoveAnnouncedBeforeTheWinner()
     {
         start();
@@ -118,6 +122,16 @@ private slots:
         QTest::mouseClick(fmMain->b1, Qt::LeftButton);
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
         QCOMPARE(saidWhileBoxOpen, QStringLiteral("Ходит человек. Убирается фигур:1. Остается фигур:0"));
+        activateMain();
+        QCOMPARE(QApplication::focusWidget(), fmMain->mnMain);
+        QVERIFY(!fmMain->mnMain->activeAction()); // nothing drops open by itself
+        QTest::keyClick(fmMain->mnMain, Qt::Key_Down);
+        QCOMPARE(QApplication::activePopupWidget(), fmMain->N1);
+        QTest::keyClick(fmMain->N1, Qt::Key_Down);
+        QTest::keyClick(fmMain->N1, Qt::Key_Down);
+        QTest::keyClick(fmMain->N1, Qt::Key_Return);
+        QCOMPARE(FigureCount, int(fmMain->gbPole->findChildren<TFigure *>().size())); // a new game
+        QVERIFY(FigureCount >= 10);
     }
 
     // A screen reader reads the log line by line: it has a text cursor.
@@ -152,7 +166,8 @@ private slots:
         }
     }
 
-    // Tab enters "Фигура" at the chosen picture; the arrows move; Space does what a click does.
+    // The dialog opens on the chosen picture; Tab goes left to right through the dialog and
+    // enters "Фигура" at the chosen picture; the arrows move; Space does what a click does.
     void settingsFigureChosenByKeyboard()
     {
         start();
@@ -161,10 +176,16 @@ private slots:
                                           fmSettings->imFlag->Picture()};
         fmSettings->FormCreate();
         QCOMPARE(int(FigureKind), FigureMatch);
+        QList<QWidget *> tabStops;
         bool chosen = false;
         watcher->onWindow = [&](QDialog *window) {
+            const auto close = qScopeGuard([window] { window->done(QDialog::Accepted); });
             QVERIFY(QTest::qWaitForWindowActive(window));
-            fmSettings->gbFigure->setFocus(Qt::TabFocusReason);
+            tabStops << QApplication::focusWidget();
+            for (int i = 0; i < 5; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                tabStops << QApplication::focusWidget();
+            }
             QCOMPARE(QApplication::focusWidget(), fmSettings->imMatch);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             QCOMPARE(QApplication::focusWidget(), fmSettings->imKey);
@@ -173,15 +194,20 @@ private slots:
             QCOMPARE(int(FigureKind), FigureMatch); // moving chooses nothing
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             chosen = FigureKind == FigureFlag;
-            window->done(QDialog::Accepted);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), fmSettings->imFlag); // the chosen one is the tab stop now
         };
         fmMain->N3->trigger();
         QVERIFY(chosen);
+        const QList<QWidget *> expectedStops = {fmSettings->imMatch, fmSettings->rgStep->Item(0),
+                                                fmSettings->rgFirst->Item(0), fmSettings->bbOk,
+                                                fmSettings->bbCancel, fmSettings->imMatch};
+        QCOMPARE(tabStops, expectedStops);
         QCOMPARE(fmSettings->imMatch->Picture(), afterClick[0]);
         QCOMPARE(fmSettings->imKey->Picture(), afterClick[1]);
         QCOMPARE(fmSettings->imFlag->Picture(), afterClick[2]);
         QVERIFY(fmSettings->imFlag->Checked());
-        QCOMPARE(fmSettings->gbFigure->focusProxy(), fmSettings->imFlag);
     }
 
     // The box's text reaches a screen reader with the focused OK button.

@@ -13,8 +13,10 @@
 #include "modal_window.h"
 #include "settings_u.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +42,23 @@ constexpr int FigureSpacing = 20;
 constexpr int FigureTop = 20;
 
 const char *const Tracks[] = {"scorpions.mp3", "roxette.mp3", "kiss.mp3"};
+
+// A menu bar that, given the focus with no menu open, opens its first menu by the arrow
+// keys, Enter or Space; Qt's own opens menus by keyboard only after a tap of Alt.
+class TMainMenu : public QMenuBar {
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QList<int> openingKeys = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right,
+                                        Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
+        if (!activeAction() && event->modifiers() == Qt::NoModifier && openingKeys.contains(event->key())
+            && !actions().isEmpty()) {
+            setActiveAction(actions().first());
+            return;
+        }
+        QMenuBar::keyPressEvent(event);
+    }
+};
 
 TFigure *makeFigure(int figureKind, QWidget *owner)
 {
@@ -96,7 +115,9 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     setFont(DesignFont(WindowFontPixels));
     move(128, 111);
 
+    setMenuBar(new TMainMenu);
     mnMain = menuBar();
+    mnMain->setAccessibleName(QStringLiteral("Меню"));
     N1 = mnMain->addMenu(QStringLiteral("Игра"));
     N3 = N1->addAction(QStringLiteral("Установки"));
     N4 = N1->addAction(QStringLiteral("Новая игра"));
@@ -193,6 +214,7 @@ void TfmMain::FormCreate()
 
 void TfmMain::N4Click()
 {
+    m_menuTakesFocus = false;
     ClearFigures();
     FormCreate();
     const TDealResult deal = StartGame();
@@ -300,9 +322,32 @@ void TfmMain::endGame(TGameOutcome outcome)
     // placed on the screen; it still stands above the main window.
     TMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
     box.exec();
+    // The menu is the one control left to go on with. It takes the focus once this window
+    // is active again, so that a screen reader hears of it, and before the controls it
+    // leaves are hidden, so that the focus does not pass through them.
+    m_menuTakesFocus = true;
+    focusMenuOnceActive();
     FormCreate();
     MediaPlayer1->Stop();
     MediaPlayer1->Close();
+}
+
+void TfmMain::focusMenuOnceActive()
+{
+    if (!m_menuTakesFocus || !isActiveWindow())
+        return;
+    m_menuTakesFocus = false;
+    mnMain->setFocus();
+    // Qt tells screen readers of no focus on a menu bar; it leaves that to the menus.
+    QAccessibleEvent focused(mnMain, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+}
+
+void TfmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        focusMenuOnceActive();
 }
 
 void TfmMain::N3Click() { fmSettings->exec(); }

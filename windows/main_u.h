@@ -66,6 +66,9 @@ public:
     QPlainTextEdit *mmProtokol;
     TMediaPlayer *MediaPlayer1;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void humanTakes(int k);
     // The move's log line, then its figures leave the board; true when it ended the game.
@@ -75,8 +78,10 @@ private:
     void endGame(TGameOutcome outcome);
     void describeField();
     void announceTurn(const QString &line);
+    void focusMenuOnceActive();
 
     TAnnouncer *m_announcer;
+    bool m_menuTakesFocus = false; // when the window is active again after a game
 };
 
 extern TfmMain *fmMain;

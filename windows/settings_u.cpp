@@ -88,7 +88,6 @@ TfmSettings::TfmSettings()
 
     gbFigure = new QGroupBox(QStringLiteral("Фигура"), this);
     gbFigure->setGeometry(8, 24, 137, 113);
-    gbFigure->setFocusPolicy(Qt::TabFocus);
     imMatch = new TPictureBox({8, 24, 25, 75}, gbFigure);
     imKey = new TPictureBox({56, 24, 25, 75}, gbFigure);
     imFlag = new TPictureBox({104, 24, 25, 75}, gbFigure);
@@ -115,7 +114,7 @@ TfmSettings::TfmSettings()
     bbCancel->setGeometry(232, 208, 81, 25);
     bbCancel->setAutoDefault(true);
 
-    setTabOrder(gbFigure, rgStep);
+    setTabOrder(imFlag, rgStep);
     setTabOrder(rgStep, rgFirst);
     setTabOrder(rgFirst, bbOk);
     setTabOrder(bbOk, bbCancel);
@@ -137,10 +136,11 @@ void TfmSettings::choose(TPictureBox *chosen, TPictureBox *first, const char *fi
     first->SetPicture(LoadBitmapFile(QString::fromLatin1(firstFile)));
     second->SetPicture(LoadBitmapFile(QString::fromLatin1(secondFile)));
     FigureKind = kind;
-    // As with radio buttons, the keyboard enters the group at the chosen one.
-    for (TPictureBox *picture : {chosen, first, second})
+    // As with radio buttons, Tab enters the group at the chosen one, and the arrows move on.
+    for (TPictureBox *picture : {chosen, first, second}) {
         picture->SetChecked(picture == chosen);
-    gbFigure->setFocusProxy(chosen);
+        picture->setFocusPolicy(picture == chosen ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 void TfmSettings::imMatchClick()

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A blind player's session: the game runs as a program of its own under the Orca screen
+// reader (desktop/screen_reader.sh), it is played by keyboard alone, and what Orca says is
+// all the player knows of it.
+#include "desktop/x11_keyboard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// X keycodes: the keys at their places on a PC keyboard.
+constexpr int KeyTab = 23;
+constexpr int KeyReturn = 36;
+constexpr int KeySpace = 65;
+constexpr int KeyDown = 116;
+constexpr int KeyRight = 114;
+constexpr int KeyI = 31;
+constexpr int KeyN = 57;
+constexpr int KeyV = 55;
+
+QString stateFile(const QString &name)
+{
+    return QDir(qEnvironmentVariable("ZURBATY_SCREEN_READER_STATE")).filePath(name);
+}
+
+QString readLine(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// Orca's log, read as it grows: each "SPEECH OUTPUT:" line is one thing said.
+class Speech {
+public:
+    explicit Speech(const QString &path) : m_log(path) {}
+
+    bool open()
+    {
+        if (!m_log.open(QIODevice::ReadOnly))
+            return false;
+        m_log.seek(m_log.size()); // what was said before this session is not ours
+        return true;
+    }
+
+    // Waits until Orca says a line that matches the whole of the pattern, and passes by
+    // what it says before; the match is empty when it does not say it in time.
+    QRegularExpressionMatch waitFor(const QString &pattern, int milliseconds = 20000)
+    {
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern));
+        QRegularExpressionMatch found;
+        const qsizetype first = m_next;
+        const bool said = QTest::qWaitFor([&] {
+            while (m_next < m_said.size()) {
+                found = expected.match(m_said[m_next++]);
+                if (found.hasMatch())
+                    return true;
+            }
+            readNewLines();
+            return false;
+        }, milliseconds);
+        if (!said)
+            qWarning().noquote() << "Orca did not say" << pattern << "; it said last:" << m_said.mid(m_said.size() - 8);
+        m_passedBy = m_said.mid(first, m_next - first - (said ? 1 : 0));
+        return found;
+    }
+
+    // What Orca said in the last wait before the line waited for.
+    const QStringList &passedBy() const { return m_passedBy; }
+
+    const QStringList &said() const { return m_said; }
+
+private:
+    void readNewLines()
+    {
+        m_partial += m_log.readAll();
+        qsizetype end;
+        while ((end = m_partial.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_partial.left(end));
+            m_partial.remove(0, end + 1);
+            // SPEECH OUTPUT: 'text'{'established': False}
+            static const QRegularExpression spoken(QStringLiteral("SPEECH OUTPUT: '(.*?)'(\\{[^}]*\\})?\\s*$"));
+            const QRegularExpressionMatch found = spoken.match(line);
+            if (found.hasMatch())
+                m_said << found.captured(1).trimmed();
+        }
+    }
+
+    QFile m_log;
+    QByteArray m_partial;
+    QStringList m_said;
+    QStringList m_passedBy;
+    qsizetype m_next = 0;
+};
+
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QProcess game;
+    std::unique_ptr<X11Keyboard> keyboard;
+    std::unique_ptr<Speech> speech;
+
+    // One move of the game as Orca says it; the remaining count follows from what was said.
+    struct Move {
+        int removed;
+        int remaining;
+        QString next; // "Ваш ход.", "Ходит компьютер." or empty when the game is over
+    };
+
+    Move heardMove(const QString &mover, int before)
+    {
+        const QRegularExpressionMatch said = speech->waitFor(
+            QStringLiteral("notification Ходит %1\\. Убирается фигур:(\\d)\\. Остается фигур:(\\d+)\\.? ?(.*)").arg(mover));
+        if (!said.hasMatch())
+            return {0, -1, {}};
+        const Move move{said.captured(1).toInt(), said.captured(2).toInt(), said.captured(3)};
+        if (move.remaining != before - move.removed || move.removed < 1 || move.removed > 3)
+            qWarning() << "a move that does not add up:" << before << said.captured(0);
+        return move;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("DISPLAY", readLine(stateFile("display")).toUtf8());
+        keyboard = std::make_unique<X11Keyboard>();
+        QVERIFY2(keyboard->isOpen(), "no X display: run desktop/screen_reader.sh start first");
+        speech = std::make_unique<Speech>(stateFile("orca-debug.log"));
+        QVERIFY(speech->open());
+
+        QVERIFY(folder.isValid());
+        const QDir data(QStringLiteral(ZURBATY_DATA_DIR));
+        for (const QString &name : data.entryList(QDir::Files))
+            QVERIFY(QFile::copy(data.filePath(name), folder.filePath(name)));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", readLine(stateFile("bus-address")));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("SDL_AUDIODRIVER", "dummy");
+        environment.remove("QT_ACCESSIBILITY"); // the desktop turns accessibility on, not we
+        environment.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        game.setProcessEnvironment(environment);
+        game.setWorkingDirectory(folder.path());
+        game.setProcessChannelMode(QProcess::ForwardedChannels);
+        game.start(QStringLiteral(ZURBATY_PROGRAM), {});
+        QVERIFY(game.waitForStarted());
+        QVERIFY(speech->waitFor("Зурбаты frame\\.").hasMatch());
+    }
+
+    // In the settings the figure pictures are a choice: the arrows move, Space chooses.
+    void figureChosenInTheSettings()
+    {
+        keyboard->pressWithControl(KeyI);
+        QVERIFY(speech->waitFor("Установки dialog\\.").hasMatch());
+        QVERIFY(speech->waitFor("Спички\\.").hasMatch());
+        QVERIFY(speech->waitFor("selected radio button").hasMatch());
+        keyboard->press(KeyRight);
+        QVERIFY(speech->waitFor("Ключи\\.").hasMatch());
+        QVERIFY(speech->waitFor("not selected radio button").hasMatch());
+        keyboard->press(KeySpace);
+        QVERIFY(speech->waitFor("selected").hasMatch());
+        keyboard->press(KeyTab);
+        QVERIFY(speech->waitFor("Делающий последний ход panel\\.").hasMatch());
+        keyboard->press(KeyReturn);
+        QVERIFY(speech->waitFor("Зурбаты frame\\.").hasMatch());
+    }
+
+    // A whole game, the player taking one figure a turn: the heap at the start, every move
+    // with what is left and whose turn it is, then the winner; then the menu, by keyboard.
+    void wholeGameByKeyboard()
+    {
+        keyboard->pressWithControl(KeyN);
+        const QRegularExpressionMatch opening =
+            speech->waitFor("notification На игровом поле (\\d+) фигур\\. Ваш ход\\.");
+        QVERIFY(opening.hasMatch());
+        int heap = opening.captured(1).toInt();
+        QVERIFY2(heap >= 10 && heap <= 30, qPrintable(opening.captured(0)));
+
+        // The focus is where the next move is made, and Orca names it before the news: "1", or "Сделать ход".
+        QVERIFY2(speech->passedBy().contains("1 push button."), qPrintable(speech->passedBy().join(" | ")));
+        QString lastMover;
+        for (bool humans = true; heap > 0; humans = !humans) {
+            keyboard->press(KeySpace);
+            lastMover = humans ? QStringLiteral("человек") : QStringLiteral("компьютер");
+            const Move move = heardMove(lastMover, heap);
+            QCOMPARE(move.remaining, heap - move.removed);
+            if (humans)
+                QCOMPARE(move.removed, 1);
+            heap = move.remaining;
+            if (heap == 0)
+                break;
+            QCOMPARE(move.next, humans ? QStringLiteral("Ходит компьютер.") : QStringLiteral("Ваш ход."));
+            const QString focused = humans ? QStringLiteral("Сделать ход push button.") : QStringLiteral("1 push button.");
+            QVERIFY2(speech->passedBy().contains(focused), qPrintable(speech->passedBy().join(" | ")));
+        }
+
+        // Who takes the last figure wins, unless the settings say otherwise.
+        QVERIFY(speech->waitFor("alert Завершение игры\\.").hasMatch());
+        const QString winner = lastMover == QStringLiteral("человек") ? QStringLiteral("Человек") : QStringLiteral("Компьютер");
+        QVERIFY(speech->waitFor(winner + " выиграл!").hasMatch());
+        QVERIFY(speech->waitFor("OK push button\\.").hasMatch());
+        keyboard->press(KeyReturn);
+        QVERIFY(speech->waitFor("Меню menu bar\\.").hasMatch());
+
+        // From the menu, the next game: "Игра", then its second item.
+        keyboard->press(KeyDown);
+        QVERIFY(speech->waitFor("Игра\\.").hasMatch());
+        keyboard->press(KeyDown);
+        QVERIFY(speech->waitFor("Установки\\.").hasMatch());
+        keyboard->press(KeyDown);
+        QVERIFY(speech->waitFor("Новая игра\\..*").hasMatch());
+        keyboard->press(KeyReturn);
+        QVERIFY(speech->waitFor("notification На игровом поле \\d+ фигур\\. Ваш ход\\.").hasMatch());
+    }
+
+    void cleanupTestCase()
+    {
+        if (game.state() == QProcess::Running) {
+            keyboard->pressWithControl(KeyV); // "Выход"
+            if (!game.waitForFinished(10000))
+                game.kill();
+        }
+        // What Orca said over the session, for the record.
+        if (speech)
+            for (const QString &line : speech->said())
+                qInfo().noquote() << "Orca:" << line;
+        QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreenReader)
+#include "test_screen_reader.moc"
