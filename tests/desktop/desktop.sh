@@ -15,38 +15,8 @@ command=${1:?$usage}
 state=${2:?$usage}
 sound=${3:-pulseaudio}
 
-# wait_for SECONDS WHAT COMMAND...: until the command succeeds.
-wait_for() {
-    local seconds=$1 what=$2
-    shift 2
-    for _ in $(seq $((seconds * 10))); do
-        "$@" >/dev/null 2>&1 && return
-        sleep 0.1
-    done
-    echo "desktop: $what did not come up within $seconds s" >&2
-    return 1
-}
-
-# launch NAME COMMAND...: in a session of its own, its output in STATE/NAME.log, its PID in STATE/NAME.pid.
-launch() {
-    local name=$1
-    shift
-    setsid "$@" </dev/null >"$state/$name.log" 2>&1 &
-    echo $! >"$state/$name.pid"
-}
-
-stop_process() {
-    local file="$state/$1.pid" pid
-    [ -f "$file" ] || return 0
-    pid=$(cat "$file")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    rm -f "$file"
-}
+bed=desktop
+source "$here/processes.sh"
 
 pulseaudio_start() {
     HOME="$state" PULSE_RUNTIME_PATH="$state/pulse" launch pulseaudio \

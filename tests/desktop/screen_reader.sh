@@ -13,37 +13,8 @@ usage="usage: screen_reader.sh start|stop STATE"
 command=${1:?$usage}
 state=${2:?$usage}
 
-wait_for() {
-    local seconds=$1 what=$2
-    shift 2
-    for _ in $(seq $((seconds * 10))); do
-        "$@" >/dev/null 2>&1 && return
-        sleep 0.1
-    done
-    echo "screen reader: $what did not come up within $seconds s" >&2
-    tail -20 "$state"/*.log >&2 || true
-    return 1
-}
-
-launch() {
-    local name=$1
-    shift
-    setsid "$@" </dev/null >"$state/$name.log" 2>&1 &
-    echo $! >"$state/$name.pid"
-}
-
-stop_process() {
-    local file="$state/$1.pid" pid
-    [ -f "$file" ] || return 0
-    pid=$(cat "$file")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    rm -f "$file"
-}
+bed="screen reader"
+source "$(dirname "$0")/processes.sh"
 
 # In the order they go: the last started first.
 processes="orca speech-dispatcher at-spi-bus openbox dbus xvfb"

@@ -13,35 +13,15 @@ command=${1:?$usage}
 state=${2:?$usage}
 user=nobody
 
+bed=wayland
+source "$(dirname "$0")/processes.sh"
+
 stop_sway() {
-    local file="$state/sway.pid" pid
-    if [ -f "$file" ]; then
-        pid=$(cat "$file")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
-        rm -f "$file"
-    fi
+    stop_process sway
     if [ -f "$state/home" ]; then
         rm -rf "$(cat "$state/home")"
         rm -f "$state/home"
     fi
-}
-
-# wait_for SECONDS WHAT COMMAND...: until the command succeeds.
-wait_for() {
-    local seconds=$1 what=$2
-    shift 2
-    for _ in $(seq $((seconds * 10))); do
-        "$@" >/dev/null 2>&1 && return
-        sleep 0.1
-    done
-    echo "wayland: $what did not come up within $seconds s; sway's log:" >&2
-    tail -20 "$state/sway.log" >&2 || true
-    return 1
 }
 
 case $command in
@@ -62,11 +42,10 @@ start)
         echo "output HEADLESS-1 mode 1280x1024"
         echo "exec sh -c 'xhost +si:localuser:root && echo \"\$DISPLAY\" >$home/runtime/x11-display'"
     } >"$home/sway.config"
-    setsid setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+    launch sway setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
         env -i PATH=/usr/bin:/bin HOME="$home/runtime" XDG_RUNTIME_DIR="$home/runtime" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-        sway -c "$home/sway.config" </dev/null >"$state/sway.log" 2>&1 &
-    echo $! >"$state/sway.pid"
+        sway -c "$home/sway.config"
     wait_for 20 "sway" sh -c "ls $home/runtime/sway-ipc.*.sock"
     wait_for 20 "Xwayland's display" test -s "$home/runtime/x11-display"
     ls "$home"/runtime/sway-ipc.*.sock >"$state/swaysock"
