@@ -5,6 +5,7 @@
 #include "desktop/x11_keyboard.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,12 +73,30 @@ public:
     // What Orca said in the last wait before the line waited for.
     const QStringList &passedBy() const { return m_passedBy; }
 
+    // Until Orca's log has been still for a moment: as a listener lets it finish before the
+    // next key, and Orca, still busy with a window that came up, may take the next focus for
+    // the one it had and not say it.
+    void waitUntilQuiet()
+    {
+        QElapsedTimer still;
+        still.start();
+        const bool quiet = QTest::qWaitFor([&] {
+            if (readNewLines())
+                still.restart();
+            return still.elapsed() >= 300;
+        }, 10000);
+        if (!quiet)
+            qWarning() << "Orca kept logging for 10 s";
+    }
+
     const QStringList &said() const { return m_said; }
 
 private:
-    void readNewLines()
+    // True when the log grew.
+    bool readNewLines()
     {
-        m_partial += m_log.readAll();
+        const QByteArray read = m_log.readAll();
+        m_partial += read;
         qsizetype end;
         while ((end = m_partial.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(m_partial.left(end));
@@ -88,6 +107,7 @@ private:
             if (found.hasMatch())
                 m_said << found.captured(1).trimmed();
         }
+        return !read.isEmpty();
     }
 
     QFile m_log;
@@ -113,6 +133,19 @@ class TestScreenReader : public QObject {
         int remaining;
         QString next; // "Ваш ход.", "Ходит компьютер." or empty when the game is over
     };
+
+    // Keys pressed as a listener presses them, once Orca is done.
+    void press(int keycode)
+    {
+        speech->waitUntilQuiet();
+        keyboard->press(keycode);
+    }
+
+    void pressWithControl(int keycode)
+    {
+        speech->waitUntilQuiet();
+        keyboard->pressWithControl(keycode);
+    }
 
     Move heardMove(const QString &mover, int before)
     {
@@ -156,18 +189,18 @@ private slots:
     // In the settings the figure pictures are a choice: the arrows move, Space chooses.
     void figureChosenInTheSettings()
     {
-        keyboard->pressWithControl(KeyI);
+        pressWithControl(KeyI);
         QVERIFY(speech->waitFor("Установки dialog\\.").hasMatch());
         QVERIFY(speech->waitFor("Спички\\.").hasMatch());
         QVERIFY(speech->waitFor("selected radio button").hasMatch());
-        keyboard->press(KeyRight);
+        press(KeyRight);
         QVERIFY(speech->waitFor("Ключи\\.").hasMatch());
         QVERIFY(speech->waitFor("not selected radio button").hasMatch());
-        keyboard->press(KeySpace);
+        press(KeySpace);
         QVERIFY(speech->waitFor("selected").hasMatch());
-        keyboard->press(KeyTab);
+        press(KeyTab);
         QVERIFY(speech->waitFor("Делающий последний ход panel\\.").hasMatch());
-        keyboard->press(KeyReturn);
+        press(KeyReturn);
         QVERIFY(speech->waitFor("Зурбаты frame\\.").hasMatch());
     }
 
@@ -175,7 +208,7 @@ private slots:
     // with what is left and whose turn it is, then the winner; then the menu, by keyboard.
     void wholeGameByKeyboard()
     {
-        keyboard->pressWithControl(KeyN);
+        pressWithControl(KeyN);
         const QRegularExpressionMatch opening =
             speech->waitFor("notification На игровом поле (\\d+) фигур\\. Ваш ход\\.");
         QVERIFY(opening.hasMatch());
@@ -186,7 +219,7 @@ private slots:
         QVERIFY2(speech->passedBy().contains("1 push button."), qPrintable(speech->passedBy().join(" | ")));
         QString lastMover;
         for (bool humans = true; heap > 0; humans = !humans) {
-            keyboard->press(KeySpace);
+            press(KeySpace);
             lastMover = humans ? QStringLiteral("человек") : QStringLiteral("компьютер");
             const Move move = heardMove(lastMover, heap);
             QCOMPARE(move.remaining, heap - move.removed);
@@ -205,24 +238,24 @@ private slots:
         const QString winner = lastMover == QStringLiteral("человек") ? QStringLiteral("Человек") : QStringLiteral("Компьютер");
         QVERIFY(speech->waitFor(winner + " выиграл!").hasMatch());
         QVERIFY(speech->waitFor("OK push button\\.").hasMatch());
-        keyboard->press(KeyReturn);
+        press(KeyReturn);
         QVERIFY(speech->waitFor("Меню menu bar\\.").hasMatch());
 
         // From the menu, the next game: "Игра", then its second item.
-        keyboard->press(KeyDown);
+        press(KeyDown);
         QVERIFY(speech->waitFor("Игра\\.").hasMatch());
-        keyboard->press(KeyDown);
+        press(KeyDown);
         QVERIFY(speech->waitFor("Установки\\.").hasMatch());
-        keyboard->press(KeyDown);
+        press(KeyDown);
         QVERIFY(speech->waitFor("Новая игра\\..*").hasMatch());
-        keyboard->press(KeyReturn);
+        press(KeyReturn);
         QVERIFY(speech->waitFor("notification На игровом поле \\d+ фигур\\. Ваш ход\\.").hasMatch());
     }
 
     void cleanupTestCase()
     {
         if (game.state() == QProcess::Running) {
-            keyboard->pressWithControl(KeyV); // "Выход"
+            pressWithControl(KeyV); // "Выход"
             if (!game.waitForFinished(10000))
                 game.kill();
         }
