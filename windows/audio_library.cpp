@@ -44,7 +44,8 @@ TAudioLibrary LoadAudioLibrary()
                           && resolve(library, "Mix_PlayMusic", audio.PlayMusic)
                           && resolve(library, "Mix_HaltMusic", audio.HaltMusic)
                           && resolve(library, "Mix_PlayingMusic", audio.PlayingMusic)
-                          && resolve(library, "Mix_HookMusicFinished", audio.HookMusicFinished);
+                          && resolve(library, "Mix_HookMusicFinished", audio.HookMusicFinished)
+                          && resolve(library, "Mix_SetPostMix", audio.SetPostMix);
     if (!complete) {
         const AppError error = loaderError();
         dlclose(library);

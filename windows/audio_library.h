@@ -21,6 +21,7 @@ struct TAudioLibrary {
     decltype(&Mix_HaltMusic) HaltMusic;
     decltype(&Mix_PlayingMusic) PlayingMusic;
     decltype(&Mix_HookMusicFinished) HookMusicFinished;
+    decltype(&Mix_SetPostMix) SetPostMix;
 };
 
 // Loads the library, which then stays loaded until the program ends; raises the loader's

@@ -6,15 +6,39 @@
 #include "error_box.h"
 
 #include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <chrono>
 
 TAudioOutput *AudioOutput = nullptr;
+
+struct TTrack {
+    Mix_Music *music;
+};
 
 namespace {
 
 constexpr int CloseDelayMs = 1000;
+// An output mixes every 50 ms or so; one that has not mixed for this long plays into a
+// sound server that is gone.
+constexpr std::chrono::milliseconds StalledAfter{500};
 
-// SDL_mixer calls back without a context, on its own thread: the output that is open.
-TAudioOutput *finishedTarget = nullptr;
+// SDL_mixer calls back without a context, on its own thread: the output that is open,
+// and when it last mixed.
+std::atomic<TAudioOutput *> finishedTarget = nullptr;
+std::atomic<std::chrono::steady_clock::rep> lastMixed = 0;
+
+std::chrono::steady_clock::rep now()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+bool stalled()
+{
+    const std::chrono::steady_clock::duration silent(now() - lastMixed.load());
+    return silent > StalledAfter;
+}
 
 AppError audioError(const QString &text)
 {
@@ -36,6 +60,8 @@ TAudioOutput::TAudioOutput(Loader load) : m_load(load ? std::move(load) : Loader
 TAudioOutput::~TAudioOutput()
 {
     Close();
+    for (TTrack *track : m_tracks)
+        delete track;
     stopAudio();
 }
 
@@ -86,6 +112,7 @@ bool TAudioOutput::openOutput()
         return false;
     const TAudioLibrary &audio = library();
     audio.ClearError();
+    lastMixed = now();
     m_open = audio.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
     if (!m_open) {
         m_error = QString::fromUtf8(audio.GetError());
@@ -93,18 +120,19 @@ bool TAudioOutput::openOutput()
     }
     finishedTarget = this;
     audio.HookMusicFinished(&TAudioOutput::onMusicFinished);
+    audio.SetPostMix(&TAudioOutput::onMixed, nullptr);
     return true;
 }
 
 // A sound server that stops or restarts takes the output with it. Some of SDL's drivers say
-// so with an event; for the others a new game after the end of the last one opens afresh.
+// so with an event; the others stop mixing.
 bool TAudioOutput::outputLost() const
 {
     bool lost = false;
     SDL_Event event;
     while (m_library->PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0)
         lost = lost || (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture);
-    return lost;
+    return lost || stalled();
 }
 
 void TAudioOutput::Open()
@@ -134,44 +162,66 @@ void TAudioOutput::Close()
     if (!m_open)
         return;
     m_library->HookMusicFinished(nullptr);
+    m_library->SetPostMix(nullptr, nullptr);
     finishedTarget = nullptr;
+    for (TTrack *track : m_tracks)
+        freeTrackData(track);
     m_library->CloseAudio();
     m_open = false;
 }
 
-_Mix_Music *TAudioOutput::LoadMusic(const QString &fileName)
+TTrack *TAudioOutput::LoadMusic(const QString &fileName)
 {
     const TAudioLibrary &audio = library();
     audio.ClearError();
     Mix_Music *music = audio.LoadMUS(QFile::encodeName(fileName).constData());
     if (!music)
         throw audioError(QString::fromUtf8(audio.GetError()));
-    return music;
+    m_tracks.push_back(new TTrack{music});
+    return m_tracks.back();
 }
 
-void TAudioOutput::PlayMusic(_Mix_Music *music)
+void TAudioOutput::PlayMusic(TTrack *track)
 {
-    if (m_open)
-        m_library->PlayMusic(music, 0);
+    if (m_open && track->music)
+        m_library->PlayMusic(track->music, 0);
 }
 
+// Halting calls the finished hook at once, on this thread: without it, no release follows.
 void TAudioOutput::HaltMusic()
 {
-    if (m_open)
-        m_library->HaltMusic();
+    if (!m_open)
+        return;
+    m_library->HookMusicFinished(nullptr);
+    m_library->HaltMusic();
+    m_library->HookMusicFinished(&TAudioOutput::onMusicFinished);
 }
 
-void TAudioOutput::FreeMusic(_Mix_Music *music)
+void TAudioOutput::FreeMusic(TTrack *track)
 {
-    library().FreeMusic(music);
+    const auto loaded = std::find(m_tracks.begin(), m_tracks.end(), track);
+    assert(loaded != m_tracks.end());
+    freeTrackData(track);
+    m_tracks.erase(loaded);
+    delete track;
+}
+
+void TAudioOutput::freeTrackData(TTrack *track)
+{
+    if (track->music)
+        library().FreeMusic(std::exchange(track->music, nullptr));
 }
 
 // On the audio thread, with the output locked: the output is released on the main thread.
-// Halting a track for the next one calls back too, so only an output that then plays
-// nothing closes.
+// Only an output that then plays nothing closes.
 void TAudioOutput::onMusicFinished()
 {
-    TAudioOutput *output = finishedTarget;
     // Qt drops the call if the output is gone by then.
-    QMetaObject::invokeMethod(output, &TAudioOutput::Release, Qt::QueuedConnection);
+    if (TAudioOutput *output = finishedTarget.load())
+        QMetaObject::invokeMethod(output, &TAudioOutput::Release, Qt::QueuedConnection);
+}
+
+void TAudioOutput::onMixed(void *, unsigned char *, int)
+{
+    lastMixed = now();
 }

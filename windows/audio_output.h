@@ -9,9 +9,12 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct TAudioLibrary;
-struct _Mix_Music;
+// A track loaded by the output; what the library holds of it goes when the output closes,
+// and the handle itself when the track is freed.
+struct TTrack;
 
 class TAudioOutput : public QObject {
 public:
@@ -23,22 +26,24 @@ public:
     // Loads the library and starts SDL's audio, opening no output. A failure is not shown:
     // Open meets it again and raises it.
     void Prepare() noexcept;
-    // Opens an output unless one is open and the sound server still has it. If that fails,
-    // SDL's audio is started afresh and asked once more; then it raises the library's text.
+    // Opens an output unless one is open and still playing into the sound server. If that
+    // fails, SDL's audio is started afresh and asked once more; then it raises the
+    // library's text.
     void Open();
     // Done with the output: it closes a second later unless opened again by then, since
     // closing waits a tenth of a second for SDL's audio thread, and a game often follows a
     // game. It is released by itself when a track has finished.
     void Release();
-    // Closes the output now, if one is open.
+    // Closes the output now, if one is open, after freeing what its tracks hold.
     void Close();
     bool IsOpen() const { return m_open; }
 
     // Loads a track for the open output; raises the library's text.
-    _Mix_Music *LoadMusic(const QString &fileName);
-    void PlayMusic(_Mix_Music *music);
+    TTrack *LoadMusic(const QString &fileName);
+    // Plays the track once from its start, if the output is open and the track still loaded.
+    void PlayMusic(TTrack *track);
     void HaltMusic();
-    void FreeMusic(_Mix_Music *music);
+    void FreeMusic(TTrack *track);
 
 private:
     const TAudioLibrary &library();
@@ -46,13 +51,16 @@ private:
     void stopAudio();
     bool openOutput();
     bool outputLost() const;
+    void freeTrackData(TTrack *track);
     static void onMusicFinished();
+    static void onMixed(void *, unsigned char *, int);
 
     Loader m_load;
     std::unique_ptr<TAudioLibrary> m_library;
     QString m_error;
     bool m_started = false;
     bool m_open = false;
+    std::vector<TTrack *> m_tracks;
     QTimer m_closeTimer;
 };
 

@@ -26,13 +26,13 @@ TMediaPlayer::~TMediaPlayer()
     Close();
 }
 
-// A new game over a running one keeps the output.
+// A new game over a running one keeps the output while that still reaches the sound server.
 void TMediaPlayer::Open()
 {
     freeTrack();
     output().Open();
     try {
-        m_music = output().LoadMusic(m_fileName);
+        m_track = output().LoadMusic(m_fileName);
     } catch (const AppError &) {
         output().Release();
         throw;
@@ -42,7 +42,7 @@ void TMediaPlayer::Open()
 void TMediaPlayer::Play()
 {
     requireOpenTrack();
-    output().PlayMusic(m_music);
+    output().PlayMusic(m_track);
 }
 
 void TMediaPlayer::Stop()
@@ -53,22 +53,22 @@ void TMediaPlayer::Stop()
 
 void TMediaPlayer::requireOpenTrack() const
 {
-    if (!m_music)
+    if (!m_track)
         throw AppError(NoDeviceText);
 }
 
 void TMediaPlayer::freeTrack()
 {
-    if (!m_music)
+    if (!m_track)
         return;
     output().HaltMusic();
-    output().FreeMusic(m_music);
-    m_music = nullptr;
+    output().FreeMusic(m_track);
+    m_track = nullptr;
 }
 
 void TMediaPlayer::Close()
 {
-    if (!m_music)
+    if (!m_track)
         return;
     freeTrack();
     output().Release();

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-struct _Mix_Music;
+struct TTrack;
 
 class TMediaPlayer : public QObject {
 public:
@@ -23,12 +23,12 @@ public:
     void Stop();
     // Releases the open track, if any, and the audio output with it.
     void Close();
-    bool IsOpen() const { return m_music != nullptr; }
+    bool IsOpen() const { return m_track != nullptr; }
 
 private:
     void requireOpenTrack() const;
     void freeTrack();
 
     QString m_fileName;
-    _Mix_Music *m_music = nullptr;
+    TTrack *m_track = nullptr;
 };
