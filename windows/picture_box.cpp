@@ -78,9 +78,11 @@ void TPictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_picture);
-    if (hasFocus()) { // only from the keyboard: a click gives no focus
+    // Only once the keyboard moves the focus in the window, as browsers show focus-visible,
+    // and inside the frame that marks the chosen picture, which stays whole.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawRect(rect().adjusted(FocusCueInset, FocusCueInset, -FocusCueInset - 1, -FocusCueInset - 1));
     }
 }
 
@@ -106,6 +108,7 @@ void TPictureBox::keyPressEvent(QKeyEvent *event)
         return;
     default: QWidget::keyPressEvent(event); return;
     }
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
     pictures[next]->setFocus(Qt::OtherFocusReason);
 }
 

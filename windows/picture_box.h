@@ -10,6 +10,9 @@
 
 class TPictureBox : public QWidget {
 public:
+    // The keyboard's focus cue is drawn this far inside the edges.
+    static constexpr int FocusCueInset = 3;
+
     TPictureBox(const QRect &geometry, QWidget *parent);
 
     const QImage &Picture() const { return m_picture; }

@@ -20,6 +20,7 @@ namespace {
 
 constexpr QRgb FrameColour = qRgb(255, 0, 0);
 constexpr int FrameWidth = 3;
+static_assert(FrameWidth <= TPictureBox::FocusCueInset, "the keyboard's focus cue leaves the frame whole");
 
 // Three one-pixel outlines along the control's edges, drawn into its picture.
 void drawFrame(TPictureBox *picture)
@@ -163,6 +164,13 @@ void TfmSettings::FormCreate()
     imMatchClick();
     rgStep->SetItemIndex(0);
     rgFirst->SetItemIndex(0);
+}
+
+// Each opening shows no focus cue until the keyboard is used.
+void TfmSettings::showEvent(QShowEvent *event)
+{
+    setAttribute(Qt::WA_KeyboardFocusChange, false);
+    TModalWindow::showEvent(event);
 }
 
 void TfmSettings::bbCancelClick()

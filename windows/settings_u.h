@@ -42,6 +42,9 @@ public:
     QPushButton *bbOk;
     QPushButton *bbCancel;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void choose(TPictureBox *chosen, TPictureBox *first, const char *firstFile, TPictureBox *second,
                 const char *secondFile, quint8 kind);
