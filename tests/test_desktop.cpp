@@ -56,7 +56,7 @@ QByteArray soundStreams()
 }
 
 // The CPU time this process uses over `ms` of waiting in the event loop, in clock ticks
-// (10 ms here). The wait blocks, so it adds no polling of its own.
+// (10 ms here), or -1 if it cannot be read. The wait blocks, so it adds no polling of its own.
 long idleTicks(int ms)
 {
     const auto ticks = [] {
@@ -72,7 +72,8 @@ long idleTicks(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return ticks() - before;
+    const long after = ticks();
+    return before < 0 || after < 0 ? -1 : after - before;
 }
 
 bool soundServerRuns()
@@ -205,6 +206,24 @@ class TestDesktop : public GuiTest {
         const double after = recordedLoudness(1000);
         qInfo("%s: before the restart %.3f, the next game after it %.3f", QTest::currentDataTag(), before, after);
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
+        QVERIFY(before > Audible);
+        QVERIFY(after > Audible);
+    }
+
+    // The output of the running game went with the old server: the next game opens a new one.
+    void restartedDuringAGame()
+    {
+        start();
+        newGame();
+        const double before = recordedLoudness(1000);
+        QVERIFY(runDesktop(QStringLiteral("sound-stop")));
+        QVERIFY(runDesktop(QStringLiteral("sound-start"), soundServerWanted));
+        activateMain();
+        newGame();
+        const double after = recordedLoudness(1000);
+        qInfo("%s: before the restart %.3f, a new game during the game after it %.3f", QTest::currentDataTag(),
+              before, after);
+        QCOMPARE(watcher->boxes.size(), 0);
         QVERIFY(before > Audible);
         QVERIFY(after > Audible);
     }
@@ -428,6 +447,67 @@ private slots:
         verifyLook(Look::Idle);
     }
 
+    // A mouse user sees the chosen picture's red frame whole and no other; once the keyboard
+    // moves the focus, its cue appears inside the picture and the frame stays whole.
+    void focusCueOnlyForTheKeyboard()
+    {
+        start();
+        TPictureBox *const chosen = fmSettings->imMatch;
+        const auto screenPixels = [](TPictureBox *picture) {
+            const QPoint corner = picture->mapTo(picture->window(), QPoint(0, 0));
+            return picture->screen()->grabWindow(picture->window()->winId(), corner.x(), corner.y(), picture->width(),
+                                                 picture->height()).toImage();
+        };
+        const auto ringPixels = [](const QImage &image, int inset, int width) {
+            QList<QRgb> pixels;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const int edge = std::min({x, y, image.width() - 1 - x, image.height() - 1 - y});
+                    if (edge >= inset && edge < inset + width)
+                        pixels << image.pixel(x, y);
+                }
+            return pixels;
+        };
+        const QRgb red = qRgb(255, 0, 0);
+        const auto verifyFrames = [&](const QString &when) {
+            for (TPictureBox *picture : {fmSettings->imMatch, fmSettings->imKey, fmSettings->imFlag}) {
+                const QList<QRgb> ring = ringPixels(screenPixels(picture), 0, 3);
+                const qsizetype reds = ring.count(red);
+                qInfo("%s, %s: %lld of %lld frame pixels red", qPrintable(when),
+                      qPrintable(picture->accessibleName()), qlonglong(reds), qlonglong(ring.size()));
+                QCOMPARE(reds, picture == chosen ? ring.size() : 0);
+            }
+        };
+        // The cue's dotted line lies on the first ring inside the frame.
+        const auto cueShown = [&] {
+            const QList<QRgb> inside = ringPixels(screenPixels(chosen), TPictureBox::FocusCueInset, 1);
+            return inside.count(qRgb(0, 0, 0)) > inside.size() / 4;
+        };
+        bool checked = false;
+        // As a click on "Установки" opens it: no key reaches the dialog.
+        whileOpen(fmSettings, [] { fmMain->N3->trigger(); }, [&](QDialog *opened) {
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            QVERIFY(QTest::qWaitFor([opened] { return managed(opened); }, 10000));
+            QTest::qWait(200); // painted
+            QCOMPARE(QApplication::focusWidget(), chosen); // screen readers still hear it
+            verifyFrames(QStringLiteral("opened by the mouse"));
+            QVERIFY(!cueShown());
+            focus(opened);
+            // Tab goes round the dialog and back to the chosen picture.
+            constexpr int TabKeycode = 23;
+            for (int i = 0; i == 0 || QApplication::focusWidget() != chosen; ++i) {
+                QVERIFY(i < 10);
+                QWidget *const before = QApplication::focusWidget();
+                keyboard.press(TabKeycode);
+                QVERIFY(QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }));
+            }
+            QVERIFY(QTest::qWaitFor(cueShown));
+            verifyFrames(QStringLiteral("after Tab"));
+            checked = true;
+        });
+        QVERIFY(checked);
+    }
+
     // The end-of-game box is shown where a box without a parent window is, and has the keyboard.
     void endOfGameBoxInItsPlaceWithTheKeyboard()
     {
@@ -469,7 +549,8 @@ private slots:
             {"PipeWire, SDL's pipewire driver", "pipewire", "pipewire"}};
         for (const auto &[name, server, driver] : setups)
             for (const char *soundCase : {"audible, silent after the end", "absent, then present",
-                                          "restarted between games", "idle before and after a game"})
+                                          "restarted between games", "restarted during a game, new game before it ends",
+                                          "idle before and after a game"})
                 QTest::addRow("%s: %s", name, soundCase) << QString::fromLatin1(server) << QByteArray(driver)
                                                         << QString::fromLatin1(soundCase);
     }
@@ -491,6 +572,8 @@ private slots:
             absentThenPresent();
         else if (soundCase == QLatin1String("restarted between games"))
             restartedBetweenGames();
+        else if (soundCase.startsWith(QLatin1String("restarted during a game")))
+            restartedDuringAGame();
         else
             idleBeforeAndAfterAGame();
     }
