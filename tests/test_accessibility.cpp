@@ -40,6 +40,16 @@ TAnnouncer *announcer()
     return found;
 }
 
+// What the notifications that a screen reader can find in the main window say.
+QStringList showingNotifications()
+{
+    QStringList said;
+    for (QWidget *widget : fmMain->findChildren<QWidget *>())
+        if (widget->isVisible() && seen(widget).role == QAccessible::Notification)
+            said << seen(widget).name;
+    return said;
+}
+
 } // namespace
 
 class TestAccessibility : public GuiTest {
@@ -123,6 +133,7 @@ private slots:
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
         QCOMPARE(saidWhileBoxOpen, QStringLiteral("Ходит человек. Убирается фигур:1. Остается фигур:0"));
         activateMain();
+        QCOMPARE(showingNotifications(), QStringList{}); // nothing of the game over is left to read
         QCOMPARE(QApplication::focusWidget(), fmMain->mnMain);
         QVERIFY(!fmMain->mnMain->activeAction()); // nothing drops open by itself
         QTest::keyClick(fmMain->mnMain, Qt::Key_Down);
@@ -132,6 +143,8 @@ private slots:
         QTest::keyClick(fmMain->N1, Qt::Key_Return);
         QCOMPARE(FigureCount, int(fmMain->gbPole->findChildren<TFigure *>().size())); // a new game
         QVERIFY(FigureCount >= 10);
+        QCOMPARE(showingNotifications(),
+                 QStringList{QStringLiteral("На игровом поле %1 фигур. Ваш ход.").arg(FigureCount)});
     }
 
     // A screen reader reads the log line by line: it has a text cursor.

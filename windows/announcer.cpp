@@ -41,6 +41,12 @@ void TAnnouncer::Announce(const QString &text)
     show();
 }
 
+void TAnnouncer::Clear()
+{
+    hide();
+    clear();
+}
+
 void TAnnouncer::paintEvent(QPaintEvent *) {}
 
 void InstallAnnouncerAccessibility()

@@ -11,6 +11,8 @@ public:
     explicit TAnnouncer(QWidget *parent);
 
     void Announce(const QString &text);
+    // Hidden and empty, so that nothing stale is read.
+    void Clear();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

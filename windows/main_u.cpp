@@ -3,7 +3,6 @@
 #include "main_u.h"
 
 #include "about_u.h"
-#include "announcer.h"
 #include "design_font.h"
 #include "error_box.h"
 #include "figures_u.h"
@@ -12,14 +11,12 @@
 #include "media_player.h"
 #include "modal_window.h"
 #include "settings_u.h"
+#include "turn_voice.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,31 +31,11 @@ const QString WindowCaption = QStringLiteral("Зурбаты");
 const QString EndOfGameCaption = QStringLiteral("Завершение игры");
 const QString HumanName = QStringLiteral("Человек");
 const QString ComputerName = QStringLiteral("Компьютер");
-// Said to a screen reader after the log's line.
-const QString HumansTurnText = QStringLiteral("Ваш ход.");
-const QString ComputersTurnText = QStringLiteral("Ходит компьютер.");
 
 constexpr int FigureSpacing = 20;
 constexpr int FigureTop = 20;
 
 const char *const Tracks[] = {"scorpions.mp3", "roxette.mp3", "kiss.mp3"};
-
-// A menu bar that, given the focus with no menu open, opens its first menu by the arrow
-// keys, Enter or Space; Qt's own opens menus by keyboard only after a tap of Alt.
-class TMainMenu : public QMenuBar {
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const QList<int> openingKeys = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right,
-                                        Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
-        if (!activeAction() && event->modifiers() == Qt::NoModifier && openingKeys.contains(event->key())
-            && !actions().isEmpty()) {
-            setActiveAction(actions().first());
-            return;
-        }
-        QMenuBar::keyPressEvent(event);
-    }
-};
 
 TFigure *makeFigure(int figureKind, QWidget *owner)
 {
@@ -177,7 +154,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     mmProtokol->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     for (QPushButton *take : {b1, b2, b3})
         take->setAccessibleDescription(lbHowMany->text());
-    m_announcer = new TAnnouncer(client);
+    m_voice = new TTurnVoice(this);
 
     gbPole->setFocusPolicy(Qt::TabFocus);
     setTabOrder(gbPole, b1);
@@ -210,11 +187,11 @@ void TfmMain::FormCreate()
         control->hide();
     ResetGame();
     mmProtokol->clear();
+    m_voice->Clear();
 }
 
 void TfmMain::N4Click()
 {
-    m_menuTakesFocus = false;
     ClearFigures();
     FormCreate();
     const TDealResult deal = StartGame();
@@ -231,13 +208,14 @@ void TfmMain::N4Click()
     mmProtokol->show();
     b2->setEnabled(true);
     b3->setEnabled(true);
-    if (FirstMover() == 1)
-        showComputersTurn();
-    else
+    const bool humanFirst = FirstMover() != 1;
+    if (humanFirst)
         showHumansTurn();
+    else
+        showComputersTurn();
     mmProtokol->appendPlainText(deal.LogLine);
-    describeField();
-    announceTurn(deal.LogLine);
+    TTurnVoice::DescribeField(gbPole, FigureCount);
+    announceTurn(deal.LogLine, humanFirst);
 }
 
 void TfmMain::b1Click() { humanTakes(1); }
@@ -249,12 +227,14 @@ void TfmMain::humanTakes(int k)
     const TMoveResult move = HumanTake(k, LastMoveRule());
     if (showMove(move))
         return;
+    // The focus goes to the next move's button before the buttons it leaves are hidden,
+    // so that it does not pass through them on its way.
+    showComputersTurn();
+    announceTurn(move.LogLine, false);
     b1->hide();
     b2->hide();
     b3->hide();
     lbHowMany->hide();
-    showComputersTurn();
-    announceTurn(move.LogLine);
 }
 
 void TfmMain::bMakeStepClick()
@@ -262,7 +242,6 @@ void TfmMain::bMakeStepClick()
     const TMoveResult move = ComputerTake(LastMoveRule());
     if (showMove(move))
         return;
-    bMakeStep->hide();
     showHumansTurn();
     if (FigureCount == 2)
         b3->setEnabled(false);
@@ -270,17 +249,18 @@ void TfmMain::bMakeStepClick()
         b2->setEnabled(false);
         b3->setEnabled(false);
     }
-    announceTurn(move.LogLine);
+    announceTurn(move.LogLine, true);
+    bMakeStep->hide();
 }
 
 bool TfmMain::showMove(const TMoveResult &move)
 {
     mmProtokol->appendPlainText(move.LogLine);
     RemoveFigures(move.Remaining + move.Removed, move.Removed);
-    describeField();
+    TTurnVoice::DescribeField(gbPole, FigureCount);
     if (move.Outcome == goContinues)
         return false;
-    m_announcer->Announce(move.LogLine); // the box that follows says who won
+    m_voice->SayLastMove(move.LogLine);
     endGame(move.Outcome);
     return true;
 }
@@ -302,18 +282,9 @@ void TfmMain::showComputersTurn()
     bMakeStep->show();
 }
 
-void TfmMain::describeField()
+void TfmMain::announceTurn(const QString &line, bool humansTurn)
 {
-    gbPole->setAccessibleDescription(QStringLiteral("Фигур на поле: %1").arg(FigureCount));
-}
-
-// The line just logged and whose turn it is now, said to a screen reader; the focus goes
-// where the next key press belongs.
-void TfmMain::announceTurn(const QString &line)
-{
-    const bool humans = bMakeStep->isHidden();
-    (humans ? b1 : bMakeStep)->setFocus();
-    m_announcer->Announce(line + QLatin1Char(' ') + (humans ? HumansTurnText : ComputersTurnText));
+    m_voice->SayTurn(line, humansTurn, humansTurn ? b1 : bMakeStep);
 }
 
 void TfmMain::endGame(TGameOutcome outcome)
@@ -322,32 +293,12 @@ void TfmMain::endGame(TGameOutcome outcome)
     // placed on the screen; it still stands above the main window.
     TMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
     box.exec();
-    // The menu is the one control left to go on with. It takes the focus once this window
-    // is active again, so that a screen reader hears of it, and before the controls it
-    // leaves are hidden, so that the focus does not pass through them.
-    m_menuTakesFocus = true;
-    focusMenuOnceActive();
+    // The menu is the one control left to go on with. It takes the focus before the
+    // controls it leaves are hidden, so that the focus does not pass through them.
+    m_voice->FocusMenuOnceActive();
     FormCreate();
     MediaPlayer1->Stop();
     MediaPlayer1->Close();
-}
-
-void TfmMain::focusMenuOnceActive()
-{
-    if (!m_menuTakesFocus || !isActiveWindow())
-        return;
-    m_menuTakesFocus = false;
-    mnMain->setFocus();
-    // Qt tells screen readers of no focus on a menu bar; it leaves that to the menus.
-    QAccessibleEvent focused(mnMain, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focused);
-}
-
-void TfmMain::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        focusMenuOnceActive();
 }
 
 void TfmMain::N3Click() { fmSettings->exec(); }

@@ -14,9 +14,9 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
-class TAnnouncer;
 class TFigure;
 class TMediaPlayer;
+class TTurnVoice;
 
 // The board's slots 1..30 (slot 0 is unused): slots 1..FigureCount hold the live figures.
 extern TFigure *Figures[MaxFigures + 1];
@@ -66,9 +66,6 @@ public:
     QPlainTextEdit *mmProtokol;
     TMediaPlayer *MediaPlayer1;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void humanTakes(int k);
     // The move's log line, then its figures leave the board; true when it ended the game.
@@ -76,12 +73,10 @@ private:
     void showHumansTurn();
     void showComputersTurn();
     void endGame(TGameOutcome outcome);
-    void describeField();
-    void announceTurn(const QString &line);
-    void focusMenuOnceActive();
+    // The line just logged, said with whose turn it is now.
+    void announceTurn(const QString &line, bool humansTurn);
 
-    TAnnouncer *m_announcer;
-    bool m_menuTakesFocus = false; // when the window is active again after a game
+    TTurnVoice *m_voice;
 };
 
 extern TfmMain *fmMain;

@@ -4,6 +4,7 @@
 
 #include "main_u.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -33,6 +34,10 @@ void TModalWindow::showEvent(QShowEvent *event)
 
 void TMessageBox::showEvent(QShowEvent *event)
 {
+    // Orca 48 reads a box's title and the button with the focus, not the box's text: so the
+    // buttons describe themselves with it.
+    for (QAbstractButton *button : buttons())
+        button->setAccessibleDescription(text());
     QMessageBox::showEvent(event);
     keepAboveMainWindow(this);
 }
