@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages that building the game needs, and what the tests need besides.
 BUILD_PACKAGES=(build-essential cmake qt6-base-dev libsdl2-mixer-dev libgl-dev fonts-dejavu-core fonts-liberation)
-TEST_PACKAGES=(clang libclang-rt-14-dev valgrind appstream desktop-file-utils
+TEST_PACKAGES=(clang libclang-rt-dev valgrind appstream desktop-file-utils
     xserver-xorg-core xserver-xorg-video-dummy x11-xkb-utils x11-utils openbox wmctrl
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libx11-dev libxtst-dev lintian dpkg-dev file

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class TFigure : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TFigure(QWidget *owner);
     const QImage &Picture() const { return m_picture; }
@@ -20,16 +22,22 @@ private:
 };
 
 class TMatch : public TFigure {
+    Q_OBJECT
+
 public:
     explicit TMatch(QWidget *owner);
 };
 
 class TKey : public TFigure {
+    Q_OBJECT
+
 public:
     explicit TKey(QWidget *owner);
 };
 
 class TFlag : public TFigure {
+    Q_OBJECT
+
 public:
     explicit TFlag(QWidget *owner);
 };

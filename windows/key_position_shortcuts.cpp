@@ -24,6 +24,17 @@ bool typesOtherThanLatin(int key)
     return key > 0 && key <= 0xFFFF && QChar(char16_t(key)).isLetter();
 }
 
+// The command's window is to be Qt's active one, as the desktop has it. activateWindow(),
+// the named replacement, only asks the desktop, which already thinks so and changes
+// nothing; Qt has no other call that sets its own record.
+void takeActivation(QWidget *window)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(window);
+    QT_WARNING_POP
+}
+
 } // namespace
 
 TKeyPositionShortcuts::TKeyPositionShortcuts(QWidget *window) : QObject(window), m_window(window)
@@ -52,16 +63,14 @@ bool TKeyPositionShortcuts::eventFilter(QObject *watched, QEvent *event)
     // widgets: under the settings, the rules window, About or a box, nothing acts here.
     if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
         return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() != Qt::ControlModifier)
+        return false;
     // A window that the desktop gave the keyboard while a window above it was open keeps
     // it once that one closes, and Qt may never be told (Xwayland, and Wayland under load):
     // it then takes no window, or the closed one, as active and matches no shortcut. A key
     // that reaches this window shows that it has the keyboard.
     const bool activeUnknownToQt = QGuiApplication::focusWindow() != watched;
-    if (activeUnknownToQt)
-        QApplication::setActiveWindow(m_window);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() != Qt::ControlModifier)
-        return false;
     QAction *action = nullptr;
     if (typesOtherThanLatin(key->key()))
         action = m_actionsByKeycode.value(key->nativeScanCode());
@@ -69,6 +78,8 @@ bool TKeyPositionShortcuts::eventFilter(QObject *watched, QEvent *event)
         action = m_actionsByLetter.value(key->key());
     if (!action || !action->isEnabled())
         return false;
+    if (activeUnknownToQt)
+        takeActivation(m_window);
     action->trigger();
     return true;
 }
