@@ -104,20 +104,13 @@ class TestWayland : public GuiTest {
     Q_OBJECT
 
     WaylandKeyboard keyboard;
-    int group = 0; // the layout sway has active
+    int group = 0; // the active layout
 
     DesktopKeyboard desktopKeyboard()
     {
-        const auto input = [](const QString &setting, const QString &value) {
-            return !sway({QStringLiteral("input"), QStringLiteral("type:keyboard"), setting, value}).isEmpty();
-        };
         return {
-            [this, input](const KeyboardLayouts &layouts) {
-                // Each setting makes a keymap at once: so none of them may mix two layouts' variants.
-                QVERIFY(input(QStringLiteral("xkb_variant"), QStringLiteral("\"\"")));
-                QVERIFY(input(QStringLiteral("xkb_layout"), QStringLiteral("\"%1\"").arg(QLatin1String(layouts.layouts))));
-                QVERIFY(input(QStringLiteral("xkb_variant"), QStringLiteral("\"%1\"").arg(QLatin1String(layouts.variants))));
-                QVERIFY(input(QStringLiteral("xkb_switch_layout"), QString::number(layouts.group)));
+            [this](const KeyboardLayouts &layouts) {
+                QVERIFY(keyboard.setLayouts(layouts.layouts, layouts.variants));
                 group = layouts.group;
             },
             [this](int key) { keyboard.press(key, group); },

@@ -37,9 +37,12 @@ start)
     chown "$user:" "$home/runtime"
     chmod 700 "$home/runtime"
     # Xwayland's display is known once sway runs: sway hands it to what it starts. Xwayland
-    # serves its own user only, and the tests run as root.
+    # serves its own user only, and the tests run as root. Started on demand (sway's default),
+    # it ends once its last client has gone, and the next one meets a new server that serves
+    # nobody else: so it is started at once and kept.
     {
         echo "output HEADLESS-1 mode 1280x1024"
+        echo "xwayland force"
         echo "exec sh -c 'xhost +si:localuser:root && echo \"\$DISPLAY\" >$home/runtime/x11-display'"
     } >"$home/sway.config"
     launch sway setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \

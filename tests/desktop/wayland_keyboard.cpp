@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The virtual keyboard through libwayland-client, with a US keymap from xkbcommon: the
-// compositor gives the keyboard the layouts it is configured with.
+// The virtual keyboard through libwayland-client, with keymaps from xkbcommon. A virtual
+// keyboard's keymap is its client's: sway 1.10 no longer applies its own input settings to
+// one (1.7 did), so the keyboard brings the layouts itself, and the compositor hands them
+// on to the program as it does a real keyboard's.
 #include "wayland_keyboard.h"
 
 #include "virtual-keyboard-client.h"
@@ -35,11 +37,11 @@ namespace {
 
 const wl_registry_listener registryListener = {WaylandKeyboardRegistry::global, WaylandKeyboardRegistry::globalRemove};
 
-// The keymap as a file that the compositor maps, and its Ctrl modifier; -1 on failure.
-int keymapFile(size_t *size, unsigned *controlMask)
+// The layouts' keymap as a file that the compositor maps, and its Ctrl modifier; -1 on failure.
+int keymapFile(const char *layouts, const char *variants, size_t *size, unsigned *controlMask)
 {
     xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
+    const xkb_rule_names names = {"evdev", "pc105", layouts, variants, ""};
     xkb_keymap *keymap = context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     char *text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     int file = -1;
@@ -67,14 +69,24 @@ WaylandKeyboard::WaylandKeyboard() : m_display(wl_display_connect(nullptr))
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &registryListener, this);
     wl_display_roundtrip(m_display);
-    size_t size = 0;
-    const int keymap = m_seat && m_manager ? keymapFile(&size, &m_controlMask) : -1;
-    if (keymap < 0)
+    if (!m_seat || !m_manager)
         return;
     m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, m_seat);
+    if (!setLayouts("us", "")) {
+        zwp_virtual_keyboard_v1_destroy(m_keyboard);
+        m_keyboard = nullptr;
+    }
+}
+
+bool WaylandKeyboard::setLayouts(const char *layouts, const char *variants)
+{
+    size_t size = 0;
+    const int keymap = keymapFile(layouts, variants, &size, &m_controlMask);
+    if (keymap < 0)
+        return false;
     zwp_virtual_keyboard_v1_keymap(m_keyboard, XkbKeymapFormat, keymap, unsigned(size));
     close(keymap);
-    wl_display_roundtrip(m_display);
+    return wl_display_roundtrip(m_display) >= 0;
 }
 
 WaylandKeyboard::~WaylandKeyboard()

@@ -18,8 +18,10 @@ public:
     WaylandKeyboard &operator=(const WaylandKeyboard &) = delete;
 
     bool isOpen() const { return m_keyboard != nullptr; }
+    // Makes the keyboard's keymap that of these xkb layouts and variants ("us,ru", ",phonetic").
+    bool setLayouts(const char *layouts, const char *variants);
     // The compositor's virtual keyboards leave their modifier and layout state to their
-    // client, so each press names the layout (the group) that the compositor has active.
+    // client, so each press names the layout (the group) that is active.
     void press(int key, int group);
     // Ctrl held down on the left Ctrl key while the key is pressed and released.
     void pressWithControl(int key, int group);
