@@ -35,6 +35,17 @@ QString readLine(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// Orca 43 and 48 say an object's role in other words ("push button", "button") and end it
+// with a full stop or not: the patterns here allow both.
+const QString ButtonRole = QStringLiteral("(push )?button\\.?");
+
+// Whether Orca said a line that matches the whole of the pattern.
+bool saidOf(const QStringList &said, const QString &pattern)
+{
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern));
+    return std::any_of(said.begin(), said.end(), [&](const QString &line) { return expected.match(line).hasMatch(); });
+}
+
 // Orca's log, read as it grows: each "SPEECH OUTPUT:" line is one thing said.
 class Speech {
 public:
@@ -101,11 +112,19 @@ private:
         while ((end = m_partial.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(m_partial.left(end));
             m_partial.remove(0, end + 1);
-            // SPEECH OUTPUT: 'text'{'established': False}
-            static const QRegularExpression spoken(QStringLiteral("SPEECH OUTPUT: '(.*?)'(\\{[^}]*\\})?\\s*$"));
+            // SPEECH OUTPUT: 'text'{'established': False}, or from Orca 48 on
+            // SPEECH OUTPUT: 'text' {'established': False, 'family': {'name': None, …}}
+            static const QRegularExpression spoken(QStringLiteral("SPEECH OUTPUT: '(.*?)'(\\s*\\{.*\\})?\\s*$"));
             const QRegularExpressionMatch found = spoken.match(line);
-            if (found.hasMatch())
-                m_said << found.captured(1).trimmed();
+            if (!found.hasMatch())
+                continue;
+            const QString said = found.captured(1).trimmed();
+            // Orca 48 says a notification's role and its text apart; Orca 43 in one line, as kept here.
+            if (said == QLatin1String("notification")) {
+                m_role = said + QLatin1Char(' ');
+                continue;
+            }
+            m_said << std::exchange(m_role, QString()) + said;
         }
         return !read.isEmpty();
     }
@@ -115,6 +134,7 @@ private:
     QStringList m_said;
     QStringList m_passedBy;
     qsizetype m_next = 0;
+    QString m_role; // said alone, before the text it belongs to
 };
 
 } // namespace
@@ -147,6 +167,13 @@ class TestScreenReader : public QObject {
         keyboard->pressWithControl(keycode);
     }
 
+    // A choice and its state: Orca 43 says them apart, Orca 48 in one line.
+    bool heardChoice(const QString &name, const QString &state)
+    {
+        const QRegularExpressionMatch said = speech->waitFor(QStringLiteral("%1(\\.| %2\\.?)").arg(name, state));
+        return said.hasMatch() && (said.captured(1) != QLatin1String(".") || speech->waitFor(state).hasMatch());
+    }
+
     Move heardMove(const QString &mover, int before)
     {
         const QRegularExpressionMatch said = speech->waitFor(
@@ -154,8 +181,10 @@ class TestScreenReader : public QObject {
         if (!said.hasMatch())
             return {0, -1, {}};
         const Move move{said.captured(1).toInt(), said.captured(2).toInt(), said.captured(3)};
-        if (move.remaining != before - move.removed || move.removed < 1 || move.removed > 3)
+        if (move.remaining != before - move.removed || move.removed < 1 || move.removed > 3) {
             qWarning() << "a move that does not add up:" << before << said.captured(0);
+            return {move.removed, -1, {}};
+        }
         return move;
     }
 
@@ -183,25 +212,23 @@ private slots:
         game.setProcessChannelMode(QProcess::ForwardedChannels);
         game.start(QStringLiteral(ZURBATY_PROGRAM), {});
         QVERIFY(game.waitForStarted());
-        QVERIFY(speech->waitFor("Зурбаты frame\\.").hasMatch());
+        QVERIFY(speech->waitFor("Зурбаты frame\\.?").hasMatch());
     }
 
     // In the settings the figure pictures are a choice: the arrows move, Space chooses.
     void figureChosenInTheSettings()
     {
         pressWithControl(KeyI);
-        QVERIFY(speech->waitFor("Установки dialog\\.").hasMatch());
-        QVERIFY(speech->waitFor("Спички\\.").hasMatch());
-        QVERIFY(speech->waitFor("selected radio button").hasMatch());
+        QVERIFY(speech->waitFor("Установки dialog\\.?").hasMatch());
+        QVERIFY(heardChoice("Спички", "selected radio button"));
         press(KeyRight);
-        QVERIFY(speech->waitFor("Ключи\\.").hasMatch());
-        QVERIFY(speech->waitFor("not selected radio button").hasMatch());
+        QVERIFY(heardChoice("Ключи", "not selected radio button"));
         press(KeySpace);
         QVERIFY(speech->waitFor("selected").hasMatch());
         press(KeyTab);
-        QVERIFY(speech->waitFor("Делающий последний ход panel\\.").hasMatch());
+        QVERIFY(speech->waitFor("Делающий последний ход panel\\.?").hasMatch());
         press(KeyReturn);
-        QVERIFY(speech->waitFor("Зурбаты frame\\.").hasMatch());
+        QVERIFY(speech->waitFor("Зурбаты frame\\.?").hasMatch());
     }
 
     // A whole game, the player taking one figure a turn: the heap at the start, every move
@@ -216,12 +243,13 @@ private slots:
         QVERIFY2(heap >= 10 && heap <= 30, qPrintable(opening.captured(0)));
 
         // The focus is where the next move is made, and Orca names it before the news: "1", or "Сделать ход".
-        QVERIFY2(speech->passedBy().contains("1 push button."), qPrintable(speech->passedBy().join(" | ")));
+        QVERIFY2(saidOf(speech->passedBy(), "1 " + ButtonRole), qPrintable(speech->passedBy().join(" | ")));
         QString lastMover;
         for (bool humans = true; heap > 0; humans = !humans) {
             press(KeySpace);
             lastMover = humans ? QStringLiteral("человек") : QStringLiteral("компьютер");
             const Move move = heardMove(lastMover, heap);
+            QVERIFY2(move.remaining >= 0, "no move of 1 to 3 figures that leaves what it says");
             QCOMPARE(move.remaining, heap - move.removed);
             if (humans)
                 QCOMPARE(move.removed, 1);
@@ -229,25 +257,26 @@ private slots:
             if (heap == 0)
                 break;
             QCOMPARE(move.next, humans ? QStringLiteral("Ходит компьютер.") : QStringLiteral("Ваш ход."));
-            const QString focused = humans ? QStringLiteral("Сделать ход push button.") : QStringLiteral("1 push button.");
-            QVERIFY2(speech->passedBy().contains(focused), qPrintable(speech->passedBy().join(" | ")));
+            const QString focused = (humans ? QStringLiteral("Сделать ход ") : QStringLiteral("1 ")) + ButtonRole;
+            QVERIFY2(saidOf(speech->passedBy(), focused), qPrintable(speech->passedBy().join(" | ")));
         }
 
-        // Who takes the last figure wins, unless the settings say otherwise.
-        QVERIFY(speech->waitFor("alert Завершение игры\\.").hasMatch());
+        // Who takes the last figure wins, unless the settings say otherwise. Orca 48 says the
+        // box before the last move, Orca 43 after it.
+        const QStringList beforeTheLastMove = speech->passedBy();
         const QString winner = lastMover == QStringLiteral("человек") ? QStringLiteral("Человек") : QStringLiteral("Компьютер");
-        QVERIFY(speech->waitFor(winner + " выиграл!").hasMatch());
-        QVERIFY(speech->waitFor("OK push button\\.").hasMatch());
+        for (const QString &box : {QStringLiteral("alert Завершение игры\\.?"), winner + " выиграл!", "OK " + ButtonRole})
+            QVERIFY2(saidOf(beforeTheLastMove, box) || speech->waitFor(box).hasMatch(), qPrintable(box));
         press(KeyReturn);
-        QVERIFY(speech->waitFor("Меню menu bar\\.").hasMatch());
+        QVERIFY(speech->waitFor("Меню menu bar\\.?").hasMatch());
 
         // From the menu, the next game: "Игра", then its second item.
         press(KeyDown);
-        QVERIFY(speech->waitFor("Игра\\.").hasMatch());
+        QVERIFY(speech->waitFor("Игра\\.?").hasMatch());
         press(KeyDown);
-        QVERIFY(speech->waitFor("Установки\\.").hasMatch());
+        QVERIFY(speech->waitFor("Установки\\.?").hasMatch());
         press(KeyDown);
-        QVERIFY(speech->waitFor("Новая игра\\..*").hasMatch());
+        QVERIFY(speech->waitFor("Новая игра\\.?.*").hasMatch());
         press(KeyReturn);
         QVERIFY(speech->waitFor("notification На игровом поле \\d+ фигур\\. Ваш ход\\.").hasMatch());
     }

@@ -51,10 +51,12 @@ start)
     launch speech-dispatcher speech-dispatcher --run-single --timeout 0
     wait_for 15 "speech-dispatcher" test -S "$state/runtime/speech-dispatcher/speechd.sock"
 
-    # Orca runs the user's customizations at its start, after it has opened its log.
+    # Orca runs the user's customizations at its start, after it has opened its log. Without
+    # key echo: echoing the key that opened a window, Orca takes that window's focused control
+    # as already said, and then does not say it.
     mkdir -p "$state/data/orca"
     printf '%s\n' 'import orca.debug' 'orca.debug.debugFile.reconfigure(line_buffering=True)' \
-        >"$state/data/orca/orca-customizations.py"
+        'import orca.settings' 'orca.settings.enableKeyEcho = False' >"$state/data/orca/orca-customizations.py"
     launch orca orca --replace --debug-file="$state/orca-debug.log"
     wait_for 30 "Orca" grep -aq "SPEECH OUTPUT: 'Screen reader on.'" "$state/orca-debug.log"
     echo "$DISPLAY" >"$state/display"
