@@ -1,25 +1,43 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Tries the README's commands where a new user meets them: a minimal Debian 12, made with
-# debootstrap from the mirror this machine's apt uses, holding a clone of the commit under
-# test and nothing of ours. There `bash scripts/play.sh` must bring up the window "Зурбаты"
-# (on an X server of this machine's, as a desktop would give it) and keep it running;
-# then `bash scripts/package.sh` must build the .deb and apt must install it, and the
-# installed game must start from its data folder. With --test-suite, `bash scripts/test.sh`
-# runs there first of all. Usage: scripts/check-fresh-machine.sh [--test-suite]
+# Tries the README's commands where a new user meets them: a minimal Debian of the release
+# named (bookworm, the default, or trixie), made with debootstrap from the mirror this
+# machine's apt uses, holding a clone of the commit under test and nothing of ours. There
+# `bash scripts/play.sh` must bring up the window "Зурбаты" (on an X server of this
+# machine's, as a desktop would give it) and keep it running; then `bash scripts/package.sh`
+# must build the .deb and apt must install it, and the installed game must start from its
+# data folder. Last, the .deb goes into a second minimal system of the same release that
+# never had a build package: apt installs it there, and the installed game plays a new
+# game's track (into SDL's disk driver). With --test-suite, `bash scripts/test.sh` runs in
+# the first system before anything else; --keep-package DIR copies the .deb built there
+# into DIR; --also-install DEB plays that package too, on a clean system of its own.
+# Usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [RELEASE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 title="Зурбаты"
+usage="usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [bookworm|trixie]"
 test_suite=false
-case ${1:-} in
---test-suite) test_suite=true ;;
-"") ;;
-*) echo "usage: scripts/check-fresh-machine.sh [--test-suite]" >&2; exit 2 ;;
-esac
-bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils
+keep_package=""
+also_install=""
+release=bookworm
+while [ $# -gt 0 ]; do
+    case $1 in
+    --test-suite) test_suite=true ;;
+    --keep-package) keep_package=${2:?$usage}; shift ;;
+    --also-install) also_install=$(realpath "${2:?$usage}"); shift ;;
+    bookworm|trixie) release=$1 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+    esac
+    shift
+done
+declare -A release_names=([bookworm]="Debian 12" [trixie]="Debian 13")
+name=${release_names[$release]}
+bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils xdotool
 
 work=$(mktemp -d -p /var/tmp zurbaty-fresh.XXXXXX)
 system="$work/system"
+# The minimal system as debootstrap made it, copied for each clean system.
+base="$work/base"
 # Outside the new system, which goes: kept when a step fails.
 logs=$(mktemp -d -p /var/tmp zurbaty-fresh-logs.XXXXXX)
 mkdir -p "$system"
@@ -35,7 +53,9 @@ cleanup() {
     local all pid proc
     all=$(cat "$pids")
     for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/root" 2>/dev/null)" = "$system" ] && all+=" ${proc#/proc/}"
+        case $(readlink "$proc/root" 2>/dev/null) in
+        "$work"/*) all+=" ${proc#/proc/}" ;;
+        esac
     done
     for pid in $all; do kill "$pid" 2>/dev/null; done
     sleep 1
@@ -45,7 +65,7 @@ cleanup() {
     done
     $keep_logs || rm -rf "$logs"
     # Never delete through a mount that is still there.
-    if ! grep -q " $system/" /proc/mounts; then
+    if ! grep -q " $work/" /proc/mounts; then
         rm -rf "$work"
     else
         echo "left $work: something is still mounted there" >&2
@@ -91,47 +111,56 @@ step() {
     exit 1
 }
 
-# The command line that runs COMMAND... in the new system with a clean environment, in
+# The command line that runs COMMAND... in the system at ROOT with a clean environment, in
 # $command_line. Each program on it execs the next, so one started from it in the background
 # is $! all the way to the game.
 system_command() {
-    command_line=(chroot "$system" /usr/bin/env -i HOME=/root
+    local target=$1
+    shift
+    command_line=(chroot "$target" /usr/bin/env -i HOME=/root
                   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/usr/games:/sbin:/bin
                   LANG=C.UTF-8 DISPLAY="$display" "$@")
 }
 in_system() {
-    system_command "$@"
+    system_command "$system" "$@"
     "${command_line[@]}"
 }
 
+# mount_into ROOT SOURCE FOLDER MOUNT-ARGUMENTS...
 mount_into() {
-    mkdir -p "$system$2"
-    mount "${@:3}" "$1" "$system$2"
-    echo "$system$2" >> "$mounts"
+    mkdir -p "$1$3"
+    mount "${@:4}" "$2" "$1$3"
+    echo "$1$3" >> "$mounts"
 }
 
-# The Debian suites this machine's apt reads, as one-line sources.
+# The suites of the release, as one-line sources on the mirrors this machine's apt reads
+# for its own (bookworm, bookworm-updates, bookworm-security).
 debian_sources() {
     apt-get indextargets --format '$(SITE) $(RELEASE)' 'Created-By: Packages' | sort -u |
-        awk '$2 ~ /^bookworm/ { print "deb " $1 " " $2 " main" }'
+        awk -v release="$release" '$2 ~ /^bookworm/ { sub(/^bookworm/, release, $2); print "deb " $1 " " $2 " main" }'
 }
 
 make_system() {
     local mirror
-    mirror=$(debian_sources | awk '$3 == "bookworm" { print $2; exit }')
-    [ -n "$mirror" ] || { echo "error: this machine's apt names no mirror for bookworm"; return 1; }
+    mirror=$(debian_sources | awk -v release="$release" '$3 == release { print $2; exit }')
+    [ -n "$mirror" ] || { echo "error: this machine's apt names no mirror for $release"; return 1; }
     echo "mirror: $mirror"
-    debootstrap --variant=minbase bookworm "$system" "$mirror"
+    debootstrap --variant=minbase "$release" "$system" "$mirror"
     debian_sources > "$system/etc/apt/sources.list"
     cp /etc/resolv.conf "$system/etc/resolv.conf"
+    cp -a "$system" "$base"
 }
 
+# What a running Debian has: /dev/shm is a tmpfs that every user may write (sway's
+# keymaps go there), not the folder of /dev's bind mount.
 mount_system() {
-    mount_into proc /proc -t proc
-    mount_into sysfs /sys -t sysfs
-    mount_into /dev /dev --bind
-    mount_into devpts /dev/pts -t devpts
-    mount_into /tmp/.X11-unix /tmp/.X11-unix --bind
+    local target=$1
+    mount_into "$target" proc /proc -t proc
+    mount_into "$target" sysfs /sys -t sysfs
+    mount_into "$target" /dev /dev --bind
+    mount_into "$target" devpts /dev/pts -t devpts
+    mount_into "$target" shm /dev/shm -t tmpfs -o mode=1777
+    mount_into "$target" /tmp/.X11-unix /tmp/.X11-unix --bind
 }
 
 clone_commit() {
@@ -189,7 +218,7 @@ game_window_shows() {
 }
 
 play_from_readme() {
-    system_command bash -c 'cd /root/zurbaty && exec bash scripts/play.sh'
+    system_command "$system" bash -c 'cd /root/zurbaty && exec bash scripts/play.sh'
     "${command_line[@]}" &
     local pid=$!
     echo "$pid" >> "$pids"
@@ -200,26 +229,89 @@ play_from_readme() {
 package_and_install() {
     in_system bash -c 'cd /root/zurbaty && bash scripts/package.sh'
     in_system bash -c 'cd /root/zurbaty && DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-package/zurbaty_*_amd64.deb'
+    if [ -n "$keep_package" ]; then
+        mkdir -p "$keep_package"
+        cp "$system"/root/zurbaty/build-package/zurbaty_*_amd64.deb "$keep_package/"
+        echo "kept in $keep_package"
+    fi
 }
 
-start_installed() {
-    # As the menu entry does: its command, in its data folder.
-    local entry="$system/usr/share/applications/org.zurbaty.zurbaty.desktop" program folder
+# The installed game's command and folder, as its menu entry in the system at ROOT names them.
+menu_entry() {
+    local entry="$1/usr/share/applications/org.zurbaty.zurbaty.desktop"
     program=$(sed -n 's/^Exec=//p' "$entry")
     folder=$(sed -n 's/^Path=//p' "$entry")
     echo "Exec=$program Path=$folder"
     [ "$program" = /usr/games/zurbaty ] || { echo "error: the menu entry starts $program"; return 1; }
-    system_command bash -c "cd '$folder' && exec '$program'"
+}
+
+start_installed() {
+    local program folder
+    menu_entry "$system"
+    system_command "$system" bash -c "cd '$folder' && exec '$program'"
     "${command_line[@]}" &
     local pid=$!
     echo "$pid" >> "$pids"
     game_window_shows "$pid" "$program" 60
 }
 
-step "a minimal Debian 12 (debootstrap)" make_system
+# The loudest sample of the 16-bit samples in FILE from byte OFFSET on.
+loudest_sample() {
+    od -An -v -td2 -j "$2" "$1" | awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }'
+}
+
+# play_on_clean_system DEB NAME: a copy of the minimal system, with the package installed by
+# apt and nothing else; there the installed game starts from its menu entry's folder, Ctrl+N
+# starts a game, and its track is heard in what SDL's disk driver writes.
+play_on_clean_system() {
+    local deb=$1 clean="$work/$2" program folder pid window music loudest package
+    cp -a "$base" "$clean"
+    mount_system "$clean"
+    cp "$deb" "$clean/root/"
+    system_command "$clean" bash -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y /root/$(basename "$deb")"
+    "${command_line[@]}"
+    for package in build-essential cmake qt6-base-dev libsdl2-mixer-dev; do
+        system_command "$clean" dpkg-query -W -f='${db:Status-Status}' "$package"
+        if [ "$("${command_line[@]}" 2>/dev/null)" = installed ]; then
+            echo "error: the build package $package is installed"
+            return 1
+        fi
+    done
+    menu_entry "$clean"
+    music=/tmp/music.raw
+    system_command "$clean" bash -c "cd '$folder' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$music exec '$program'"
+    "${command_line[@]}" &
+    pid=$!
+    echo "$pid" >> "$pids"
+    for _ in $(seq 60); do
+        window=$(windows_of "$pid" | head -n 1)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || { echo "error: the installed game ended"; return 1; }
+        sleep 1
+    done
+    [ -n "$window" ] || { echo "error: no window \"$title\" of process $pid"; return 1; }
+    [ "$(readlink "/proc/$pid/exe")" = "$clean$program" ] || { echo "error: the window is not the installed game's"; return 1; }
+    echo "window \"$title\" shown by the installed game (process $pid)"
+    DISPLAY=$display xdotool windowfocus --sync "$window"
+    sleep 1
+    DISPLAY=$display xdotool key ctrl+n
+    # SDL's disk driver writes the output as it plays: two seconds, 44100 stereo 16-bit frames a second.
+    for _ in $(seq 100); do
+        [ "$(stat -c %s "$clean$music" 2>/dev/null || echo 0)" -ge 352800 ] && break
+        sleep 0.1
+    done
+    loudest=$(loudest_sample "$clean$music" 0)
+    echo "the new game's track: $(stat -c %s "$clean$music" 2>/dev/null || echo 0) bytes written, loudest sample $loudest"
+    [ "$loudest" -gt 1000 ] || { echo "error: no music was heard"; return 1; }
+    kill "$pid"
+    wait "$pid" || true
+    echo "stopped"
+}
+
+step "a minimal $name (debootstrap)" make_system
 step "an X server" start_display
 display=":$(cat "$display_file")"
-step "its mounts" mount_system
+step "its mounts" mount_system "$system"
 step "clone of the commit under test" clone_commit
 if $test_suite; then
     step "bash scripts/test.sh" in_system bash -c 'cd /root/zurbaty && bash scripts/test.sh'
@@ -227,4 +319,9 @@ fi
 step "bash scripts/play.sh: the window appears" play_from_readme
 step "bash scripts/package.sh and apt-get install ./...deb" package_and_install
 step "the installed game starts from its menu entry's folder" start_installed
-printf '%-56s %4d s\n' "fresh machine checked in" $((SECONDS - started))
+step "the package on a clean $name: installed, plays a game" play_on_clean_system \
+    "$(ls "$system"/root/zurbaty/build-package/zurbaty_*_amd64.deb)" clean
+if [ -n "$also_install" ]; then
+    step "$(basename "$also_install") on a clean $name: installed, plays a game" play_on_clean_system "$also_install" clean-other
+fi
+printf '%-56s %4d s\n' "fresh $name checked in" $((SECONDS - started))

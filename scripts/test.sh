@@ -30,6 +30,7 @@ bash "$root/scripts/fuzz.sh" 30
 
 echo "== leak check"
 bash "$root/scripts/check-leaks.sh" "$root/build"
+bash "$root/scripts/check-leaks.sh" --planted "$root/build"
 
 echo "== Debian package"
 bash "$root/scripts/check-package.sh"

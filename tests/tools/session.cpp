@@ -33,6 +33,14 @@ void closeModals()
     }
 }
 
+// For the leak check's own check: a block of ours that nothing frees.
+void plantLeak()
+{
+    [[maybe_unused]] static int *volatile planted;
+    planted = new int[16];
+    planted = nullptr;
+}
+
 void playToTheEnd()
 {
     while (FigureCount > 0)
@@ -69,6 +77,8 @@ int main(int argc, char *argv[])
     });
     const int result = application.exec();
     DestroyForms();
+    if (!qEnvironmentVariableIsEmpty("ZURBATY_PLANT_LEAK"))
+        plantLeak();
     std::printf("session: %d boxes closed\n", boxesClosed);
     return result == 0 && boxesClosed == 6 ? 0 : 1;
 }
