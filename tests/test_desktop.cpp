@@ -282,8 +282,10 @@ class TestDesktop : public GuiTest {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         // openbox may refuse an activation it takes for focus stealing; a person would click.
-        if (!QTest::qWaitFor([&] { return keyboard.focusedWindow() == window->winId(); }, 2000))
+        if (!QTest::qWaitFor([&] { return keyboard.focusedWindow() == window->winId(); }, 2000)) {
+            qInfo("openbox did not give %s the input focus: given as a click gives it", qPrintable(window->windowTitle()));
             keyboard.giveFocus(window->winId());
+        }
         QVERIFY2(QTest::qWaitFor([&] { return keyboard.focusedWindow() == window->winId(); }),
                  qPrintable(QStringLiteral("the input focus is not on %1").arg(window->windowTitle())));
     }
@@ -373,9 +375,11 @@ private slots:
         focus(fmMain);
         whileOpen(fmHelp, [this] { press('p'); }, [this](QDialog *window) {
             QVERIFY(QTest::qWaitForWindowActive(window));
+            KeyboardWitness witness;
             for (char key : {'n', 'i', 'v', 'p'})
                 press(key);
-            QTest::qWait(300);
+            QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'p'); }), "the keys did not arrive");
+            QCOMPARE(witness.commands, QStringList{});
             QCOMPARE(QApplication::activeModalWidget(), window);
         });
         QCOMPARE(FigureCount, 0);
@@ -388,9 +392,10 @@ private slots:
         int heapWhileBoxOpen = -1;
         watcher->onBox = [&](QMessageBox *box) {
             QVERIFY(QTest::qWaitForWindowActive(box));
+            KeyboardWitness witness;
             press('n');
-            QTest::qWait(300);
-            heapWhileBoxOpen = FigureCount;
+            QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'n'); }), "Ctrl+N did not arrive");
+            heapWhileBoxOpen = witness.commands.isEmpty() ? FigureCount : -1;
         };
         QTest::mouseClick(fmMain->b1, Qt::LeftButton);
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});

@@ -175,6 +175,11 @@ private slots:
 
     void cleanup()
     {
+        // Qt 6.8's xdg-shell, activating a window it shows, takes the focus window's
+        // platform window unchecked, and once crashed on a null one after the compositor had
+        // closed a window (under AddressSanitizer): the probe is shown from the main window.
+        if (fmMain && fmMain->isVisible())
+            focus(fmMain);
         ::useLayouts(desktopKeyboard(), {"us", "us", "", 0});
         GuiTest::cleanup();
     }
@@ -201,10 +206,14 @@ private slots:
             // hand it back to the settings.
             QVERIFY(!sway({windowCriteria(fmMain), QStringLiteral("focus")}).isEmpty());
             QTest::qWait(300);
+            KeyboardWitness witness;
             for (char letter : {'n', 'i', 'v', 'p'})
                 pressWithControl(letter);
+            // Qt drops the keys of a window that a modal one blocks before any filter of the
+            // program's sees them: here nothing shows that they arrived but time.
             QTest::qWait(300);
-            inertWhileOpen = FigureCount == 0 && fmMain->isVisible() && QApplication::activeModalWidget() == window;
+            inertWhileOpen = witness.commands.isEmpty() && FigureCount == 0 && fmMain->isVisible()
+                             && QApplication::activeModalWidget() == window;
             window->done(QDialog::Accepted);
         };
         focus(fmMain);
@@ -226,9 +235,10 @@ private slots:
         int heapWhileBoxOpen = -1;
         watcher->onBox = [&](QMessageBox *box) {
             focus(box);
+            KeyboardWitness witness;
             pressWithControl('n');
-            QTest::qWait(300);
-            heapWhileBoxOpen = FigureCount;
+            QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'n'); }), "Ctrl+N did not arrive");
+            heapWhileBoxOpen = witness.commands.isEmpty() ? FigureCount : -1;
         };
         QTest::mouseClick(fmMain->b1, Qt::LeftButton);
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});

@@ -70,7 +70,7 @@ start)
     # Xorg chooses a free display itself and names it once it takes clients.
     setsid Xorg -displayfd 3 -config "$here/xorg.conf" -configdir "$state" -noreset -nolisten tcp \
         -novtswitch -sharevts -logfile "$state/xorg.log.full" 3>"$state/display-number" </dev/null >"$state/xorg.log" 2>&1 &
-    echo $! >"$state/xorg.pid"
+    record_pid xorg $!
     wait_for 20 "Xorg" test -s "$state/display-number"
     display=":$(cat "$state/display-number")"
     wait_for 20 "Xorg on $display" xdpyinfo -display "$display"

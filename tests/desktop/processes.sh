@@ -22,19 +22,35 @@ launch() {
     local name=$1
     shift
     setsid "$@" </dev/null >"$state/$name.log" 2>&1 &
-    echo $! >"$state/$name.pid"
+    record_pid "$name" $!
 }
 
-# stop_process NAME: asks it to end, and after 5 s makes it.
+# The start time of process PID (field 22 of /proc/PID/stat, after the name in parentheses).
+start_time() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    set -- ${stat##*) }
+    echo "${20}"
+}
+
+# record_pid NAME PID: the process and its start time, by which a later stop knows it is still
+# the same process and not another that was given its PID.
+record_pid() {
+    echo "$2 $(start_time "$2")" >"$state/$1.pid"
+}
+
+# stop_process NAME: asks it and its process group (each process leads one of its own) to end,
+# and after 5 s makes them. A PID that now names another process is left alone.
 stop_process() {
-    local file="$state/$1.pid" pid
+    local file="$state/$1.pid" pid started
     [ -f "$file" ] || return 0
-    pid=$(cat "$file")
-    kill "$pid" 2>/dev/null || true
+    read -r pid started <"$file"
+    rm -f "$file"
+    [ -n "$started" ] && [ "$(start_time "$pid")" = "$started" ] || return 0
+    kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
     for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
+        [ "$(start_time "$pid")" = "$started" ] || return 0
         sleep 0.1
     done
-    kill -9 "$pid" 2>/dev/null || true
-    rm -f "$file"
+    kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
 }

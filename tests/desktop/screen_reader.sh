@@ -22,6 +22,10 @@ processes="orca speech-dispatcher at-spi-bus openbox dbus xvfb"
 case $command in
 start)
     for name in $processes; do stop_process "$name"; done
+    if pgrep -u "$(id -u)" -x orca >/dev/null; then
+        echo "$bed: another Orca of this user runs; it is left alone, and Orca's test cannot run beside it" >&2
+        exit 1
+    fi
     rm -rf "$state"
     mkdir -p "$state/config/speech-dispatcher" "$state/runtime"
     chmod 700 "$state/runtime"
@@ -33,7 +37,7 @@ start)
 
     setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$state/display-number" </dev/null >"$state/xvfb.log" 2>&1 &
-    echo $! >"$state/xvfb.pid"
+    record_pid xvfb $!
     wait_for 20 "Xvfb" test -s "$state/display-number"
     export DISPLAY=":$(cat "$state/display-number")"
     wait_for 20 "Xvfb on $DISPLAY" xdpyinfo
@@ -57,7 +61,9 @@ start)
     mkdir -p "$state/data/orca"
     printf '%s\n' 'import orca.debug' 'orca.debug.debugFile.reconfigure(line_buffering=True)' \
         'import orca.settings' 'orca.settings.enableKeyEcho = False' >"$state/data/orca/orca-customizations.py"
-    launch orca orca --replace --debug-file="$state/orca-debug.log"
+    # Orca reads its words in the fixture's locale, which the test expects; and it is not
+    # told to replace another Orca, which would end the user's own screen reader.
+    LANG=C.UTF-8 LANGUAGE= LC_ALL= launch orca orca --debug-file="$state/orca-debug.log"
     wait_for 30 "Orca" grep -aq "SPEECH OUTPUT: 'Screen reader on.'" "$state/orca-debug.log"
     echo "$DISPLAY" >"$state/display"
     echo "$DBUS_SESSION_BUS_ADDRESS" >"$state/bus-address"

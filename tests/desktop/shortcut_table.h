@@ -116,6 +116,16 @@ protected:
     }
 };
 
+// Whether the program has seen the release of the US letter's key, so that what the key
+// was to do is done by now.
+inline bool releaseSeen(const KeyboardWitness &witness, char letter)
+{
+    for (const auto &[usLetter, key] : letterKeys())
+        if (usLetter == letter)
+            return witness.released.contains(quint32(key + 8)); // xkb keycodes are evdev codes + 8
+    return false;
+}
+
 // What a desktop's keyboard does for the table.
 struct DesktopKeyboard {
     std::function<void(const KeyboardLayouts &)> setLayouts; // returns once the server has them
