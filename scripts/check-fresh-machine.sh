@@ -88,8 +88,8 @@ first_error() {
 started=$SECONDS
 steps=0
 # step NAME COMMAND...: runs a step in a subshell that stops at its first failing command,
-# into its own log; prints how long it took, and on failure the first error line and the
-# log's end, and stops.
+# into its own log; prints how long it took and the lines the step marks "result: ", and on
+# failure the first error line and the log's end, and stops.
 step() {
     local name=$1 log begin=$SECONDS status
     shift
@@ -101,6 +101,7 @@ step() {
     set -e
     if [ $status -eq 0 ]; then
         printf '%-56s %4d s\n' "$name" $((SECONDS - begin))
+        sed -n 's/^result: /    /p' "$log"
         return
     fi
     printf '%-56s FAILED after %d s\n' "$name" $((SECONDS - begin))
@@ -301,7 +302,7 @@ play_on_clean_system() {
         sleep 0.1
     done
     loudest=$(loudest_sample "$clean$music" 0)
-    echo "the new game's track: $(stat -c %s "$clean$music" 2>/dev/null || echo 0) bytes written, loudest sample $loudest"
+    echo "result: the new game's track: $(stat -c %s "$clean$music" 2>/dev/null || echo 0) bytes written, loudest sample $loudest"
     [ "$loudest" -gt 1000 ] || { echo "error: no music was heard"; return 1; }
     kill "$pid"
     wait "$pid" || true
