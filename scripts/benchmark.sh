@@ -13,8 +13,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
 cmake --build "$build" --target benchmark startup_probe floor_probe -j"$(nproc)" >&2
 work=$(mktemp -d)
 sound="$work/sound"
-trap 'bash "$root/tests/desktop/desktop.sh" sound-stop "$sound" >&2; rm -rf "$work"' EXIT
+trap 'bash "$root/tests/desktop/desktop.sh" stop "$sound" >&2; rm -rf "$work"' EXIT
 bash "$root/tests/desktop/desktop.sh" sound-start "$sound" pulseaudio >&2
 cp "$root/data/"* "$work/"
 cd "$work"
-ZURBATY_BENCH_PULSE_SERVER="unix:$sound/pulse/native" QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/benchmark" "$@" 2>/dev/null
+ZURBATY_BENCH_PULSE_SERVER=$(cat "$sound/sound-server") QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/benchmark" "$@" 2>/dev/null

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs the whole test suite through CTest, then again with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then a short fuzz of the file readers
-# and a leak check of a scripted session under valgrind; last, lintian on the Debian package.
+# and a leak check of a scripted session under valgrind; then the test desktops from a copy of
+# the work tree under a Cyrillic path with spaces, in a Russian locale; last, lintian on the
+# Debian package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
@@ -31,6 +33,9 @@ bash "$root/scripts/fuzz.sh" 30
 echo "== leak check"
 bash "$root/scripts/check-leaks.sh" "$root/build"
 bash "$root/scripts/check-leaks.sh" --planted "$root/build"
+
+echo "== test desktops from a folder of Cyrillic letters and spaces, in ru_RU.UTF-8"
+bash "$root/scripts/check-any-folder.sh"
 
 echo "== Debian package"
 bash "$root/scripts/check-package.sh"

@@ -5,6 +5,7 @@
 // window manager, and the music is recorded from the sound server's monitor.
 #include "gui_fixture.h"
 
+#include "desktop/fixture_home.h"
 #include "desktop/shortcut_table.h"
 #include "desktop/x11_keyboard.h"
 #include "picture_box.h"
@@ -25,9 +26,16 @@ QString desktopState()
     return QString::fromLocal8Bit(qgetenv("ZURBATY_DESKTOP_STATE"));
 }
 
+// A line of a file that the desktop fixture writes into its state folder.
+QString stateLine(const char *name)
+{
+    QFile file(desktopState() + QLatin1Char('/') + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().trimmed()) : QString();
+}
+
 QString soundServer()
 {
-    return QStringLiteral("unix:%1/pulse/native").arg(desktopState());
+    return stateLine("sound-server");
 }
 
 bool runDesktop(const QString &command, const QString &sound = {})
@@ -41,8 +49,7 @@ bool runDesktop(const QString &command, const QString &sound = {})
 // "pulseaudio" or "pipewire": the server the desktop runs now.
 QString runningSoundServer()
 {
-    QFile file(desktopState() + QStringLiteral("/sound"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+    return stateLine("sound");
 }
 
 // The streams that clients play into the sound server.
@@ -587,14 +594,15 @@ private slots:
 // The desktop fixture chooses a free display at its start and says which.
 int main(int argc, char *argv[])
 {
-    QFile display(desktopState() + QStringLiteral("/display"));
-    if (!display.open(QIODevice::ReadOnly)) {
+    const QString display = stateLine("display");
+    if (display.isEmpty()) {
         std::fprintf(stderr, "no desktop: run through CTest, which starts tests/desktop/desktop.sh\n");
         return 1;
     }
-    qputenv("DISPLAY", display.readAll().trimmed());
+    qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("PULSE_SERVER", soundServer().toLocal8Bit());
-    qputenv("PIPEWIRE_RUNTIME_DIR", desktopState().toLocal8Bit()); // for SDL's pipewire driver
+    keepHomeIn(desktopState());
+    useRuntimeOf(desktopState()); // also PipeWire's, where SDL's pipewire driver finds it
     QApplication application(argc, argv);
     TestDesktop test;
     return QTest::qExec(&test, argc, argv);

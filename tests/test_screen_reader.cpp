@@ -2,6 +2,7 @@
 // A blind player's session: the game runs as a program of its own under the Orca screen
 // reader (desktop/screen_reader.sh), it is played by keyboard alone, and what Orca says is
 // all the player knows of it.
+#include "desktop/fixture_home.h"
 #include "desktop/x11_keyboard.h"
 
 #include <QDir>
@@ -201,6 +202,9 @@ private slots:
         const QDir data(QStringLiteral(ZURBATY_DATA_DIR));
         for (const QString &name : data.entryList(QDir::Files))
             QVERIFY(QFile::copy(data.filePath(name), folder.filePath(name)));
+        const QString state = qEnvironmentVariable("ZURBATY_SCREEN_READER_STATE");
+        keepHomeIn(state);
+        useRuntimeOf(state);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", readLine(stateFile("bus-address")));
         environment.insert("QT_QPA_PLATFORM", "xcb");

@@ -4,6 +4,7 @@
 // sway sets. The same test runs as an X11 program under sway's Xwayland as well.
 #include "gui_fixture.h"
 
+#include "desktop/fixture_home.h"
 #include "desktop/shortcut_table.h"
 #include "desktop/wayland_keyboard.h"
 
@@ -347,6 +348,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(QString::fromLocal8Bit(runtime));
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
+    keepHomeIn(waylandState());
     QApplication application(argc, argv);
     TestWayland test;
     return QTest::qExec(&test, argc, argv);

@@ -5,9 +5,12 @@
 # openbox as the window manager, and a private sound server whose null sink "zurbaty"
 # has a monitor to record: PulseAudio, or PipeWire with WirePlumber and pipewire-pulse on a
 # session bus of their own. Every process is stopped by the PID it was started with.
+# Every tool's home, configuration, state and runtime folders lie in STATE; the sockets lie
+# in a short private folder under /tmp (STATE/runtime names it), which stop removes.
 # Usage: desktop.sh start|stop|sound-start|sound-stop STATE [pulseaudio|pipewire]
-#   STATE/display holds the X display; STATE/pulse/native is the sound server's socket for
-#   either server, STATE/pipewire-0 PipeWire's own; STATE/sound names the server running.
+#   STATE/display holds the X display; STATE/sound-server the address of the sound server's
+#   socket, which either server serves, and STATE/runtime the folder of PipeWire's own
+#   socket; STATE/sound names the server running.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 usage="usage: desktop.sh start|stop|sound-start|sound-stop STATE [pulseaudio|pipewire]"
@@ -17,41 +20,47 @@ sound=${3:-pulseaudio}
 
 bed=desktop
 source "$here/processes.sh"
+export HOME="$state/home" XDG_CONFIG_HOME="$state/config" XDG_STATE_HOME="$state/state" \
+    XDG_DATA_HOME="$state/data" XDG_CACHE_HOME="$state/cache"
 
 pulseaudio_start() {
-    HOME="$state" PULSE_RUNTIME_PATH="$state/pulse" launch pulseaudio \
+    PULSE_RUNTIME_PATH="$runtime/pulse" launch pulseaudio \
         pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 --log-target=stderr \
         --load="module-null-sink sink_name=zurbaty" \
-        --load="module-native-protocol-unix socket=$state/pulse/native auth-anonymous=1"
+        --load="module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1"
 }
 
-# In STATE as its runtime folder, so that pipewire-pulse's socket is STATE/pulse/native.
+# In the private runtime folder, so that pipewire-pulse's socket is RUNTIME/pulse/native.
 pipewire_start() {
-    mkdir -p "$state/config/pipewire/pipewire.conf.d"
-    chmod 700 "$state"
-    cp "$here/pipewire-sink.conf" "$state/config/pipewire/pipewire.conf.d/"
-    local bus="unix:path=$state/bus"
+    mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+    cp "$here/pipewire-sink.conf" "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/"
+    local bus
+    bus=$(dbus_address "$runtime/bus")
     launch dbus dbus-daemon --session --address="$bus" --nofork --nopidfile
-    wait_for 10 "the session bus" test -S "$state/bus"
-    export XDG_RUNTIME_DIR="$state" XDG_CONFIG_HOME="$state/config" DBUS_SESSION_BUS_ADDRESS="$bus"
+    wait_for 10 "the session bus" test -S "$runtime/bus"
+    export DBUS_SESSION_BUS_ADDRESS="$bus"
     launch pipewire pipewire
-    wait_for 10 "PipeWire" test -S "$state/pipewire-0"
+    wait_for 10 "PipeWire" test -S "$runtime/pipewire-0"
     launch wireplumber wireplumber
     launch pipewire-pulse pipewire-pulse
 }
 
-# Which server is running matters to no client: both serve STATE/pulse/native and the sink.
+# Which server is running matters to no client: both serve RUNTIME/pulse/native and the sink.
 sound_start() {
-    mkdir -p "$state/pulse"
-    rm -f "$state/pulse/native"
+    mkdir -p "$state"
+    use_runtime
+    mkdir -p "$runtime/pulse" "$HOME"
+    rm -f "$runtime/pulse/native"
+    local server="unix:$runtime/pulse/native"
     case $sound in
     pulseaudio) pulseaudio_start ;;
     pipewire) pipewire_start ;;
     *) echo "$usage" >&2; return 2 ;;
     esac
-    wait_for 15 "$sound" pactl --server="unix:$state/pulse/native" info
+    wait_for 15 "$sound" pactl --server="$server" info
     # WirePlumber makes the null sink the default one, where new streams go.
-    wait_for 15 "the default sink" sh -c "pactl --server=unix:$state/pulse/native get-default-sink | grep -qx zurbaty"
+    wait_for 15 "the default sink" sh -c 'pactl --server="$1" get-default-sink | grep -qx zurbaty' sh "$server"
+    echo "$server" >"$state/sound-server"
     echo "$sound" >"$state/sound"
 }
 
@@ -65,8 +74,10 @@ case $command in
 start)
     # What an earlier run that was killed left running goes first, then its state.
     for name in pulseaudio pipewire-pulse wireplumber pipewire dbus openbox xorg; do stop_process "$name"; done
+    remove_runtime
     rm -rf "$state"
     mkdir -p "$state"
+    make_runtime
     # Xorg chooses a free display itself and names it once it takes clients.
     setsid Xorg -displayfd 3 -config "$here/xorg.conf" -configdir "$state" -noreset -nolisten tcp \
         -novtswitch -sharevts -logfile "$state/xorg.log.full" 3>"$state/display-number" </dev/null >"$state/xorg.log" 2>&1 &
@@ -78,11 +89,12 @@ start)
     wait_for 15 "openbox" sh -c "DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"
     sound_start
     echo "$display" >"$state/display"
-    echo "desktop up: Xorg on $display, openbox, $sound at $state/pulse/native"
+    echo "desktop up: Xorg on $display, openbox, $sound at $(cat "$state/sound-server")"
     ;;
 stop)
     sound_stop
     for name in openbox xorg; do stop_process "$name"; done
+    remove_runtime
     echo "desktop stopped"
     ;;
 sound-start) sound_start ;;

@@ -3,6 +3,11 @@
 # STATE/NAME.log and its PID in STATE/NAME.pid, waited for and stopped by that PID.
 # The script that sources this sets $state (its folder) and $bed (its name, for messages).
 
+# The fixtures' tools speak in the locale the scripts and tests read them in, whatever the
+# user's; the programs under test keep the user's locale, which their tests pass on.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 # wait_for SECONDS WHAT COMMAND...: until the command succeeds; if it never does, says so
 # with the end of the logs.
 wait_for() {
@@ -53,4 +58,45 @@ stop_process() {
         sleep 0.1
     done
     kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
+}
+
+# make_runtime: a short private folder for the sockets, the tools' XDG_RUNTIME_DIR, in
+# $runtime and named in STATE/runtime. A socket's path holds at most 107 bytes, and the
+# state folder may lie deep in a clone.
+make_runtime() {
+    runtime=$(mktemp -d /tmp/zurbaty-runtime.XXXXXX)
+    echo "$runtime" >"$state/runtime"
+    export XDG_RUNTIME_DIR="$runtime"
+}
+
+# The folder that make_runtime made for STATE; made if there is none yet.
+use_runtime() {
+    runtime=$(cat "$state/runtime" 2>/dev/null) || true
+    if [ -n "$runtime" ] && [ -d "$runtime" ]; then
+        export XDG_RUNTIME_DIR="$runtime"
+    else
+        make_runtime
+    fi
+}
+
+remove_runtime() {
+    local folder
+    folder=$(cat "$state/runtime" 2>/dev/null) || return 0
+    case $folder in
+    /tmp/zurbaty-runtime.??????) rm -rf "$folder" ;;
+    esac
+    rm -f "$state/runtime"
+}
+
+# dbus_address PATH: the D-Bus address of the Unix socket at PATH. An address holds only
+# the bytes -0-9A-Za-z_/.\* as they are; every other byte is written %XX.
+dbus_address() {
+    local byte escaped=""
+    for byte in $(printf %s "$1" | od -An -v -tx1); do
+        case $byte in
+        2[adef] | 3[0-9] | 4[1-9a-f] | 5[0-9acf] | 6[1-9a-f] | 7[0-9a]) escaped+=$(printf "\\x$byte") ;;
+        *) escaped+="%$byte" ;;
+        esac
+    done
+    echo "unix:path=$escaped"
 }
