@@ -211,8 +211,10 @@ private slots:
             for (char letter : {'n', 'i', 'v', 'p'})
                 pressWithControl(letter);
             // Qt drops the keys of a window that a modal one blocks before any filter of the
-            // program's sees them: here nothing shows that they arrived but time.
-            QTest::qWait(300);
+            // program's sees them. sway sends the program its events in order, and each press
+            // waits until sway has taken it: once a Shift pressed in the settings after them
+            // has arrived, so have they.
+            focus(window);
             inertWhileOpen = witness.commands.isEmpty() && FigureCount == 0 && fmMain->isVisible()
                              && QApplication::activeModalWidget() == window;
             window->done(QDialog::Accepted);
