@@ -29,6 +29,11 @@ bool typesOtherThanLatin(int key)
 // nothing; Qt has no other call that sets its own record.
 void takeActivation(QWidget *window)
 {
+    // Qt's Wayland shell (6.4 and 6.8) then asks the focus window's platform window for an
+    // activation token without checking that it has one, and crashes where it has none.
+    // The command runs all the same; Qt learns of the activation from the next key.
+    if (const QWindow *focus = QGuiApplication::focusWindow(); focus && !focus->handle())
+        return;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(window);
