@@ -12,19 +12,28 @@ bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}
 jobs=$(nproc)
 # What the tests counted and measured: CTest keeps a passing test's output to its log.
 measured() { grep -h '^QINFO' "$1/Testing/Temporary/LastTest.log" | sed 's/^QINFO *: *//' || true; }
+# CTest in BUILD with ENVIRONMENT...; when a test fails, its failed checks come last, where a
+# reader of the log's end (CI's summary) sees them.
+run_tests() {
+    local build=$1
+    shift
+    (cd "$build" && env "$@" ctest --output-on-failure -j"$jobs") && return
+    echo "failed checks:"
+    grep -h -A1 -E '^FAIL!|Received signal|Assertion .* failed' "$build/Testing/Temporary/LastTest.log" | head -n 40
+    return 1
+}
 
 echo "== tests"
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON
 cmake --build "$root/build" -j"$jobs"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+run_tests "$root/build"
 measured "$root/build"
 
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build "$root/build-sanitize" -j"$jobs"
 # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
-(cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs")
+run_tests "$root/build-sanitize" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 measured "$root/build-sanitize"
 
 echo "== fuzzing"
