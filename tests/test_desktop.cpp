@@ -5,7 +5,7 @@
 // window manager, and the music is recorded from the sound server's monitor.
 #include "gui_fixture.h"
 
-#include "desktop/fixture_home.h"
+#include "desktop/fixture_state.h"
 #include "desktop/shortcut_table.h"
 #include "desktop/x11_keyboard.h"
 #include "picture_box.h"
@@ -26,16 +26,9 @@ QString desktopState()
     return QString::fromLocal8Bit(qgetenv("ZURBATY_DESKTOP_STATE"));
 }
 
-// A line of a file that the desktop fixture writes into its state folder.
-QString stateLine(const char *name)
-{
-    QFile file(desktopState() + QLatin1Char('/') + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().trimmed()) : QString();
-}
-
 QString soundServer()
 {
-    return stateLine("sound-server");
+    return stateLine(desktopState(), QStringLiteral("sound-server"));
 }
 
 bool runDesktop(const QString &command, const QString &sound = {})
@@ -49,7 +42,7 @@ bool runDesktop(const QString &command, const QString &sound = {})
 // "pulseaudio" or "pipewire": the server the desktop runs now.
 QString runningSoundServer()
 {
-    return stateLine("sound");
+    return stateLine(desktopState(), QStringLiteral("sound"));
 }
 
 // The streams that clients play into the sound server.
@@ -594,7 +587,7 @@ private slots:
 // The desktop fixture chooses a free display at its start and says which.
 int main(int argc, char *argv[])
 {
-    const QString display = stateLine("display");
+    const QString display = stateLine(desktopState(), QStringLiteral("display"));
     if (display.isEmpty()) {
         std::fprintf(stderr, "no desktop: run through CTest, which starts tests/desktop/desktop.sh\n");
         return 1;

@@ -2,7 +2,7 @@
 // A blind player's session: the game runs as a program of its own under the Orca screen
 // reader (desktop/screen_reader.sh), it is played by keyboard alone, and what Orca says is
 // all the player knows of it.
-#include "desktop/fixture_home.h"
+#include "desktop/fixture_state.h"
 #include "desktop/x11_keyboard.h"
 
 #include <QDir>
@@ -25,15 +25,9 @@ constexpr int KeyI = 31;
 constexpr int KeyN = 57;
 constexpr int KeyV = 55;
 
-QString stateFile(const QString &name)
+QString screenReaderState()
 {
-    return QDir(qEnvironmentVariable("ZURBATY_SCREEN_READER_STATE")).filePath(name);
-}
-
-QString readLine(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    return qEnvironmentVariable("ZURBATY_SCREEN_READER_STATE");
 }
 
 // Orca 43 and 48 say an object's role in other words ("push button", "button") and end it
@@ -192,21 +186,20 @@ class TestScreenReader : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("DISPLAY", readLine(stateFile("display")).toUtf8());
+        qputenv("DISPLAY", stateLine(screenReaderState(), QStringLiteral("display")).toUtf8());
         keyboard = std::make_unique<X11Keyboard>();
         QVERIFY2(keyboard->isOpen(), "no X display: run desktop/screen_reader.sh start first");
-        speech = std::make_unique<Speech>(stateFile("orca-debug.log"));
+        speech = std::make_unique<Speech>(QDir(screenReaderState()).filePath(QStringLiteral("orca-debug.log")));
         QVERIFY(speech->open());
 
         QVERIFY(folder.isValid());
         const QDir data(QStringLiteral(ZURBATY_DATA_DIR));
         for (const QString &name : data.entryList(QDir::Files))
             QVERIFY(QFile::copy(data.filePath(name), folder.filePath(name)));
-        const QString state = qEnvironmentVariable("ZURBATY_SCREEN_READER_STATE");
-        keepHomeIn(state);
-        useRuntimeOf(state);
+        keepHomeIn(screenReaderState());
+        useRuntimeOf(screenReaderState());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", readLine(stateFile("bus-address")));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", stateLine(screenReaderState(), QStringLiteral("bus-address")));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("SDL_AUDIODRIVER", "dummy");
         environment.remove("QT_ACCESSIBILITY"); // the desktop turns accessibility on, not we

@@ -4,7 +4,7 @@
 // sway sets. The same test runs as an X11 program under sway's Xwayland as well.
 #include "gui_fixture.h"
 
-#include "desktop/fixture_home.h"
+#include "desktop/fixture_state.h"
 #include "desktop/shortcut_table.h"
 #include "desktop/wayland_keyboard.h"
 
@@ -24,8 +24,7 @@ QString waylandState()
 
 QByteArray stateFile(const QString &name)
 {
-    QFile file(waylandState() + QLatin1Char('/') + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    return stateLine(waylandState(), name).toLocal8Bit();
 }
 
 // A command to sway; its answer, or an empty one when it failed.

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A test on a test desktop, and each program it starts, keep their home and XDG folders in
-// the fixture's state folder: nothing they write lands among the contributor's own files.
+// What a test on a test desktop takes from its fixture's state folder: the lines the fixture
+// wrote there, and the folders that it and each program it starts keep their home and XDG
+// folders in, so that nothing they write lands among the contributor's own files.
 #pragma once
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <utility>
+
+// The line that the fixture wrote into the file NAME of its state folder; empty if none.
+inline QString stateLine(const QString &state, const QString &name)
+{
+    QFile file(QDir(state).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().trimmed()) : QString();
+}
 
 inline void keepHomeIn(const QString &state)
 {
@@ -25,7 +33,7 @@ inline void keepHomeIn(const QString &state)
 // not make one of its own under /tmp.
 inline void useRuntimeOf(const QString &state)
 {
-    QFile file(state + QStringLiteral("/runtime"));
-    if (file.open(QIODevice::ReadOnly))
-        qputenv("XDG_RUNTIME_DIR", file.readAll().trimmed());
+    const QString runtime = stateLine(state, QStringLiteral("runtime"));
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 }
