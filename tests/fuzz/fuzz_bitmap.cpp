@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// Where the pixels' sum goes, so that the optimiser keeps every read.
+volatile quint32 pixelSum;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     try {
@@ -14,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 sum += image.pixel(x, y);
-        static volatile quint32 sink;
-        sink = sum;
+        pixelSum = sum;
     } catch (const AppError &) {
     }
     return 0;
