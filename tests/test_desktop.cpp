@@ -11,6 +11,7 @@
 #include "picture_box.h"
 #include "radio_group.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
@@ -232,21 +233,24 @@ class TestDesktop : public GuiTest {
     void idleBeforeAndAfterAGame()
     {
         // Without the watcher of boxes, which polls.
-        const auto idleProgram = [this] {
+        const auto idleProgram = [this](int ms) {
             watcher.reset();
-            const long ticks = idleTicks(10000);
+            const long ticks = idleTicks(ms);
             watcher = std::make_unique<ModalWatcher>();
             return ticks;
         };
         start();
-        QTest::qWait(500); // SDL's audio starts just after the first paint
-        const long before = idleProgram();
+        // SDL's audio starts just after the first paint, later on a loaded machine whose disk
+        // cache does not hold its libraries yet: the measurement begins once that is done.
+        for (int tries = 0; tries < 20 && idleProgram(500) > 0; ++tries) {
+        }
+        const long before = idleProgram(10000);
         const QByteArray streamsBefore = soundStreams();
         newGame();
         QVERIFY(!soundStreams().isEmpty());
         endGame();
         waitForTheOutputToClose();
-        const long after = idleProgram();
+        const long after = idleProgram(10000);
         qInfo("%s: CPU in 10 s idle: %ld ticks before any game, %ld after one", QTest::currentDataTag(), before, after);
         QVERIFY(streamsBefore.isEmpty());
         QVERIFY(before >= 0 && before <= 2);
@@ -313,6 +317,30 @@ class TestDesktop : public GuiTest {
             if (line.split(' ').first().toULongLong(nullptr, 16) == window->winId())
                 return true;
         return false;
+    }
+
+    // Waits until the window manager manages the window and has left its frame where it is for
+    // half a second; false if that takes over ten seconds. A loaded machine can take longer
+    // than any fixed wait to place a window.
+    static bool placed(QWidget *window)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        if (!QTest::qWaitFor([window] { return managed(window); }, 10000))
+            return false;
+        QRect last = window->frameGeometry();
+        QElapsedTimer unchanged;
+        unchanged.start();
+        while (unchanged.elapsed() < 500) {
+            if (waited.elapsed() > 10000)
+                return false;
+            QTest::qWait(50);
+            if (window->frameGeometry() != last) {
+                last = window->frameGeometry();
+                unchanged.restart();
+            }
+        }
+        return true;
     }
 
     // Closes the window as its title bar's close button does: the window manager asks it to.
@@ -424,8 +452,7 @@ private slots:
         bool closed = false;
         QPoint place;
         whileOpen(dialog, [command] { command->trigger(); }, [&](QDialog *opened) {
-            QVERIFY(QTest::qWaitFor([opened] { return managed(opened); }, 10000));
-            QTest::qWait(200); // for the window manager to place it
+            QVERIFY(placed(opened));
             place = opened->pos();
             if (opened == fmSettings) {
                 QTest::mouseClick(fmSettings->imKey, Qt::LeftButton);
@@ -492,8 +519,9 @@ private slots:
         // As a click on "Установки" opens it: no key reaches the dialog.
         whileOpen(fmSettings, [] { fmMain->N3->trigger(); }, [&](QDialog *opened) {
             QVERIFY(QTest::qWaitForWindowExposed(opened));
-            QVERIFY(QTest::qWaitFor([opened] { return managed(opened); }, 10000));
-            QTest::qWait(200); // painted
+            QVERIFY(placed(opened));
+            // Painted: until then no frame is red. The check of the frames below judges it.
+            (void)QTest::qWaitFor([&] { return ringPixels(screenPixels(chosen), 0, 3).count(red) > 0; });
             QCOMPARE(QApplication::focusWidget(), chosen); // screen readers still hear it
             verifyFrames(QStringLiteral("opened by the mouse"));
             QVERIFY(!cueShown());
@@ -521,8 +549,7 @@ private slots:
                               QMessageBox::Ok);
         reference.setWindowModality(Qt::NonModal); // left alone by the watcher of boxes
         reference.show();
-        QVERIFY(QTest::qWaitFor([&] { return managed(&reference); }, 10000));
-        QTest::qWait(200);
+        QVERIFY(placed(&reference));
         const QRect expected = reference.geometry();
         reference.hide();
         activateMain();
@@ -531,8 +558,7 @@ private slots:
         QRect shown;
         bool hasKeyboard = false;
         watcher->onBox = [&](QMessageBox *box) {
-            QVERIFY(QTest::qWaitFor([box] { return managed(box); }, 10000));
-            QTest::qWait(200);
+            QVERIFY(placed(box));
             shown = box->geometry();
             hasKeyboard = QTest::qWaitFor([&] { return QApplication::activeWindow() == box && keyboard.focusedWindow() == box->winId(); });
         };
