@@ -6,8 +6,11 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -33,12 +36,16 @@ TTurnVoice::TTurnVoice(QMainWindow *window)
     : QObject(window), m_window(window), m_announcer(new TAnnouncer(window->centralWidget()))
 {
     window->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (m_focusLater && focus && focus->handle())
+            std::exchange(m_focusLater, nullptr)->setFocus();
+    });
 }
 
 void TTurnVoice::SayTurn(const QString &line, bool humansTurn, QWidget *next)
 {
     m_menuTakesFocus = false;
-    next->setFocus();
+    moveFocus(next);
     m_announcer->Announce(line + QLatin1Char(' ') + (humansTurn ? HumansTurnText : ComputersTurnText));
 }
 
@@ -76,8 +83,23 @@ void TTurnVoice::focusMenuIfActive()
         return;
     m_menuTakesFocus = false;
     QMenuBar *menu = m_window->menuBar();
-    menu->setFocus();
+    moveFocus(menu);
     // Qt tells screen readers of no focus on a menu bar; it leaves that to the menus.
     QAccessibleEvent focused(menu, QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
+}
+
+// A widget of a window that is not Qt's focus window makes Qt ask the desktop to activate that
+// window. Qt's Wayland shell (6.4 and 6.8) then takes the focus window's platform window for an
+// activation token unchecked, and crashes when Qt still holds a focus window whose platform
+// window is gone, as a key may find it right after a window above closed. The focus then
+// waits for Qt's next focus window.
+void TTurnVoice::moveFocus(QWidget *widget)
+{
+    if (const QWindow *focus = QGuiApplication::focusWindow(); focus && !focus->handle()) {
+        m_focusLater = widget;
+        return;
+    }
+    m_focusLater = nullptr;
+    widget->setFocus();
 }

@@ -5,6 +5,7 @@
 
 #include <QMenuBar>
 #include <QObject>
+#include <QPointer>
 
 class QMainWindow;
 class TAnnouncer;
@@ -39,8 +40,11 @@ protected:
 
 private:
     void focusMenuIfActive();
+    void moveFocus(QWidget *widget);
 
     QMainWindow *m_window;
     TAnnouncer *m_announcer;
     bool m_menuTakesFocus = false;
+    // Takes the focus once Qt has a focus window with a platform window again.
+    QPointer<QWidget> m_focusLater;
 };
