@@ -122,6 +122,13 @@ double recordedLoudness(int ms)
 
 constexpr double Audible = 0.02; // the tracks play at about 0.09
 constexpr double Silent = 0.001;
+// Clock ticks (10 ms) that 10 s between games may cost. Under AddressSanitizer every wake-up
+// of the libraries' threads costs two or three times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long IdleTicksAllowed = 5;
+#else
+constexpr long IdleTicksAllowed = 2;
+#endif
 
 } // namespace
 
@@ -253,8 +260,8 @@ class TestDesktop : public GuiTest {
         const long after = idleProgram(10000);
         qInfo("%s: CPU in 10 s idle: %ld ticks before any game, %ld after one", QTest::currentDataTag(), before, after);
         QVERIFY(streamsBefore.isEmpty());
-        QVERIFY(before >= 0 && before <= 2);
-        QVERIFY(after >= 0 && after <= 2);
+        QVERIFY(before >= 0 && before <= IdleTicksAllowed);
+        QVERIFY(after >= 0 && after <= IdleTicksAllowed);
     }
 
     // The X server's keyboard as the layout table uses it: keycodes are evdev codes + 8.
