@@ -141,26 +141,18 @@ inline void useLayouts(const DesktopKeyboard &keyboard, const KeyboardLayouts &l
     keyboard.setLayouts(layouts);
     const QString wanted = typedBy(layouts, KeyQ);
     QVERIFY(!wanted.isEmpty());
-    // One probe for the whole run, hidden between uses. Right after a probe that had the
-    // keyboard was destroyed, Qt's Wayland shell (6.4 and 6.8) crashed at the next activation
-    // it asked for (a dialog shown, a focus move), on a focus window without a platform window.
-    static QLineEdit *const probe = [] {
-        auto *line = new QLineEdit;
-        line->setWindowTitle(QStringLiteral("keyboard probe"));
-        return line;
-    }();
-    probe->clear();
-    probe->show();
-    keyboard.focus(probe);
+    QLineEdit probe;
+    probe.setWindowTitle(QStringLiteral("keyboard probe"));
+    probe.show();
+    keyboard.focus(&probe);
     if (QTest::currentTestFailed())
         return;
     const bool read = QTest::qWaitFor([&] {
         keyboard.press(KeyQ);
         QTest::qWait(50);
-        return probe->text().endsWith(wanted);
+        return probe.text().endsWith(wanted);
     }, 10000);
-    probe->hide();
-    QVERIFY2(read, qPrintable(QStringLiteral("%1: typed \"%2\", not \"%3\"").arg(QLatin1String(layouts.name), probe->text(), wanted)));
+    QVERIFY2(read, qPrintable(QStringLiteral("%1: typed \"%2\", not \"%3\"").arg(QLatin1String(layouts.name), probe.text(), wanted)));
 }
 
 // Ctrl with each letter key, each press seen through to its release: "i: settings" in
