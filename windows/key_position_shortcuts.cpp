@@ -2,6 +2,8 @@
 // Ctrl+letter commands found by the key's place.
 #include "key_position_shortcuts.h"
 
+#include "stale_focus_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,10 +31,8 @@ bool typesOtherThanLatin(int key)
 // nothing; Qt has no other call that sets its own record.
 void takeActivation(QWidget *window)
 {
-    // Qt's Wayland shell (6.4 and 6.8) then asks the focus window's platform window for an
-    // activation token without checking that it has one, and crashes where it has none.
     // The command runs all the same; Qt learns of the activation from the next key.
-    if (const QWindow *focus = QGuiApplication::focusWindow(); focus && !focus->handle())
+    if (FocusWindowLostItsPlatformWindow())
         return;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED

@@ -3,6 +3,7 @@
 #include "turn_voice.h"
 
 #include "announcer.h"
+#include "stale_focus_window.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -89,14 +90,11 @@ void TTurnVoice::focusMenuIfActive()
     QAccessible::updateAccessibility(&focused);
 }
 
-// A widget of a window that is not Qt's focus window makes Qt ask the desktop to activate that
-// window. Qt's Wayland shell (6.4 and 6.8) then takes the focus window's platform window for an
-// activation token unchecked, and crashes when Qt still holds a focus window whose platform
-// window is gone, as a key may find it right after a window above closed. The focus then
-// waits for Qt's next focus window.
+// A widget of a window other than Qt's focus window makes Qt ask for that window's activation;
+// while that cannot be asked, the focus waits for Qt's next focus window.
 void TTurnVoice::moveFocus(QWidget *widget)
 {
-    if (const QWindow *focus = QGuiApplication::focusWindow(); focus && !focus->handle()) {
+    if (FocusWindowLostItsPlatformWindow()) {
         m_focusLater = widget;
         return;
     }
