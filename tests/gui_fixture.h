@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -174,10 +175,14 @@ protected:
         activateMain();
     }
 
+    // The main window as Qt's focus window. Qt may keep a secondary window that was hidden as
+    // its focus window (offscreen, nothing moves the focus), and counts the main window active
+    // through it, its transient child: activateWindow() would then ask for nothing.
     static void activateMain()
     {
-        fmMain->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fmMain));
+        fmMain->windowHandle()->requestActivate();
+        QCoreApplication::processEvents(); // where the platform answers at once, as offscreen
+        QVERIFY(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == fmMain->windowHandle(); }));
     }
 
     static QStringList logLines()

@@ -4,9 +4,13 @@
 #include "gui_fixture.h"
 
 #include "error_box.h"
+#include "modal_window.h"
 #include "radio_group.h"
 
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
 
 class TestMainWindow : public GuiTest {
     Q_OBJECT
@@ -298,6 +302,86 @@ private slots:
         QCOMPARE(FigureCount > 0, command == "new game");
         QCOMPARE(fmMain->isVisible(), command != "exit");
         QVERIFY(watcher->boxes.isEmpty());
+    }
+
+    // However a secondary window is ended, it is only hidden, with the OK result: it keeps its
+    // platform window for the program's life and says so to whoever waits on it.
+    void secondaryWindowsEndByHiding_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("ending");
+        for (const char *ending : {"OK", "Enter", "title bar"}) {
+            QTest::newRow(qPrintable(QStringLiteral("settings, %1").arg(QLatin1String(ending)))) << "settings" << ending;
+            QTest::newRow(qPrintable(QStringLiteral("about, %1").arg(QLatin1String(ending)))) << "about" << ending;
+        }
+        QTest::newRow("rules, title bar") << "rules" << "title bar";
+    }
+
+    void secondaryWindowsEndByHiding()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, ending);
+        start();
+        QDialog *const dialog = window == "settings" ? static_cast<QDialog *>(fmSettings)
+                                : window == "rules"  ? static_cast<QDialog *>(fmHelp)
+                                                     : static_cast<QDialog *>(fmAbout);
+        QAction *const command = window == "settings" ? fmMain->N3 : window == "rules" ? fmMain->N6 : fmMain->N7;
+        QSignalSpy finished(dialog, &QDialog::finished);
+        QSignalSpy accepted(dialog, &QDialog::accepted);
+        for (int opening = 1; opening <= 2; ++opening) {
+            bool ended = false;
+            watcher->onWindow = [&](QDialog *opened) {
+                QCOMPARE(opened, dialog);
+                QVERIFY(opened->windowHandle() && opened->windowHandle()->handle());
+                if (ending == "OK")
+                    QTest::mouseClick(window == "settings" ? fmSettings->bbOk : fmAbout->OKButton, Qt::LeftButton);
+                else if (ending == "Enter")
+                    QTest::keyClick(opened, Qt::Key_Return);
+                else
+                    opened->windowHandle()->close(); // as the desktop's close does
+                ended = !opened->isVisible();
+            };
+            command->trigger();
+            QVERIFY2(ended, qPrintable(QStringLiteral("opening %1").arg(opening)));
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QVERIFY2(dialog->windowHandle() && dialog->windowHandle()->handle(), "the platform window is gone");
+            QCOMPARE(finished.size(), opening);
+            QCOMPARE(finished.last().first().toInt(), int(QDialog::Accepted));
+            QCOMPARE(accepted.size(), opening);
+            activateMain();
+        }
+    }
+
+    // The program's message boxes end by hiding too, so that a box keeps its platform window
+    // until it is gone, with the OK button's result however it was ended.
+    void messageBoxesEndByHiding_data()
+    {
+        QTest::addColumn<QString>("ending");
+        for (const char *ending : {"OK", "Enter", "title bar"})
+            QTest::newRow(ending) << QString::fromLatin1(ending);
+    }
+
+    void messageBoxesEndByHiding()
+    {
+        QFETCH(QString, ending);
+        watcher.reset(); // this test ends the box itself
+        start();
+        TMessageBox box(QMessageBox::NoIcon, QStringLiteral("Завершение игры"), QStringLiteral("Человек выиграл!"),
+                        QMessageBox::Ok);
+        bool keptWhileOpen = false;
+        QTimer::singleShot(0, &box, [&] {
+            keptWhileOpen = box.windowHandle() && box.windowHandle()->handle();
+            if (ending == "OK")
+                QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+            else if (ending == "Enter")
+                QTest::keyClick(&box, Qt::Key_Return);
+            else
+                box.windowHandle()->close();
+        });
+        QCOMPARE(box.exec(), int(QMessageBox::Ok));
+        QVERIFY(keptWhileOpen);
+        QVERIFY(!box.isVisible());
+        QVERIFY2(box.windowHandle()->handle(), "the platform window is gone");
     }
 
     // Each window and box of the program stands above the main window (a tiling desktop

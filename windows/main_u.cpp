@@ -289,10 +289,14 @@ void TfmMain::announceTurn(const QString &line, bool humansTurn)
 
 void TfmMain::endGame(TGameOutcome outcome)
 {
-    // No parent widget: the box belongs to the application, blocks every window and is
-    // placed on the screen; it still stands above the main window.
-    TMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
-    box.exec();
+    {
+        // No parent widget: the box belongs to the application, blocks every window and is
+        // placed on the screen; it still stands above the main window.
+        TMessageBox box(QMessageBox::NoIcon, EndOfGameCaption, WinnerText(outcome), QMessageBox::Ok);
+        box.exec();
+    }
+    // The box is gone before the focus moves on: Qt Wayland, told of its activation late, may
+    // still take the box's window as its focus window while the box lives.
     // The menu is the one control left to go on with. It takes the focus before the
     // controls it leaves are hidden, so that the focus does not pass through them.
     m_voice->FocusMenuOnceActive();

@@ -40,6 +40,7 @@ void TMessageBox::showEvent(QShowEvent *event)
         button->setAccessibleDescription(text());
     QMessageBox::showEvent(event);
     keepAboveMainWindow(this);
+    windowHandle()->installEventFilter(this);
 }
 
 void TModalWindow::keyPressEvent(QKeyEvent *event)
@@ -51,8 +52,46 @@ void TModalWindow::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+// Since Qt 6.3 QDialog::done() closes the window, and an accepted close destroys its platform
+// window while the QWindow lives on. Qt Wayland learns of an activation a round trip late and
+// may then take that QWindow as its focus window; its next activation reads the missing
+// platform window and crashes. Hiding keeps the platform window, and ends exec() all the same.
+// On X11 the platform window goes with the hiding, as before: Qt's xcb platform (6.4 and 6.8)
+// takes a _NET_ACTIVE_WINDOW message for a window as its focus-in even once the window is
+// hidden, and then sends every key to it; Xwayland delivers such a message for a window shown
+// and ended at once. A destroyed window's late messages find nothing there.
+void TModalWindow::done(int result)
+{
+    setResult(result);
+    hide();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        windowHandle()->destroy();
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
+    emit finished(result);
+}
+
+// The close is refused, so that Qt keeps the platform window; the window hides itself.
 void TModalWindow::closeEvent(QCloseEvent *event)
 {
-    event->accept();
+    event->ignore();
     done(Accepted);
+}
+
+// Qt's message box ends its run by closing its window, and not always through done() (Qt 6.4
+// calls QDialogPrivate::close): so the close is stopped at the window, for the reason given at
+// TModalWindow::done. The box is told of it as Qt would tell it, and hidden if it agrees: by
+// taking the close, or, closed from the title bar, by choosing its escape button (its reject()
+// cannot hide it from inside that close). A box is deleted after its run, its platform window
+// with it.
+bool TMessageBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != windowHandle() || event->type() != QEvent::Close)
+        return QMessageBox::eventFilter(watched, event);
+    QCoreApplication::sendEvent(this, event);
+    if (event->isAccepted() || clickedButton())
+        hide();
+    return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A secondary window shown modally: Esc does nothing, and closing it from the title
-// bar only hides it with the OK result, as its OK button would. On Wayland, it and the
+// A secondary window shown modally: Esc does nothing, and however it is ended (its OK
+// button, Enter, the title bar's close) it is only hidden, with the OK result for the title
+// bar; but for X11, its platform window stays for the program's life. On Wayland, it and the
 // program's message boxes tell the compositor that they stand above the main window, so
 // that a tiling desktop floats them at their own size; their places stay the program's own.
 #pragma once
@@ -12,17 +13,21 @@ class TModalWindow : public QDialog {
 public:
     explicit TModalWindow(Qt::WindowFlags flags) : QDialog(nullptr, flags) {}
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 };
 
-// A message box of the program, shown where a box without a parent window is shown.
+// A message box of the program, shown where a box without a parent window is shown, and
+// ended by hiding, as the secondary windows are.
 class TMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
