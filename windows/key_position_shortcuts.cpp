@@ -2,8 +2,6 @@
 // Ctrl+letter commands found by the key's place.
 #include "key_position_shortcuts.h"
 
-#include "stale_focus_window.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,9 +29,6 @@ bool typesOtherThanLatin(int key)
 // nothing; Qt has no other call that sets its own record.
 void takeActivation(QWidget *window)
 {
-    // The command runs all the same; Qt learns of the activation from the next key.
-    if (FocusWindowLostItsPlatformWindow())
-        return;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(window);

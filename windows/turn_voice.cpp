@@ -3,15 +3,11 @@
 #include "turn_voice.h"
 
 #include "announcer.h"
-#include "stale_focus_window.h"
 
 #include <QAccessible>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QWindow>
-#include <utility>
 
 namespace {
 
@@ -37,16 +33,12 @@ TTurnVoice::TTurnVoice(QMainWindow *window)
     : QObject(window), m_window(window), m_announcer(new TAnnouncer(window->centralWidget()))
 {
     window->installEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-        if (m_focusLater && focus && focus->handle())
-            std::exchange(m_focusLater, nullptr)->setFocus();
-    });
 }
 
 void TTurnVoice::SayTurn(const QString &line, bool humansTurn, QWidget *next)
 {
     m_menuTakesFocus = false;
-    moveFocus(next);
+    next->setFocus();
     m_announcer->Announce(line + QLatin1Char(' ') + (humansTurn ? HumansTurnText : ComputersTurnText));
 }
 
@@ -84,20 +76,8 @@ void TTurnVoice::focusMenuIfActive()
         return;
     m_menuTakesFocus = false;
     QMenuBar *menu = m_window->menuBar();
-    moveFocus(menu);
+    menu->setFocus();
     // Qt tells screen readers of no focus on a menu bar; it leaves that to the menus.
     QAccessibleEvent focused(menu, QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
-}
-
-// A widget of a window other than Qt's focus window makes Qt ask for that window's activation;
-// while that cannot be asked, the focus waits for Qt's next focus window.
-void TTurnVoice::moveFocus(QWidget *widget)
-{
-    if (FocusWindowLostItsPlatformWindow()) {
-        m_focusLater = widget;
-        return;
-    }
-    m_focusLater = nullptr;
-    widget->setFocus();
 }

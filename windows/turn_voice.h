@@ -5,7 +5,6 @@
 
 #include <QMenuBar>
 #include <QObject>
-#include <QPointer>
 
 class QMainWindow;
 class TAnnouncer;
@@ -40,11 +39,8 @@ protected:
 
 private:
     void focusMenuIfActive();
-    void moveFocus(QWidget *widget);
 
     QMainWindow *m_window;
     TAnnouncer *m_announcer;
     bool m_menuTakesFocus = false;
-    // Takes the focus once Qt has a focus window with a platform window again.
-    QPointer<QWidget> m_focusLater;
 };
