@@ -12,7 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QWindow>
 
 namespace {
@@ -100,11 +103,62 @@ private:
     quint32 m_keycode;
 };
 
+// Ends the program's next modal window or box `delay` ms after it appears, by `end`, and
+// again every 300 ms while it stays: sway may not know the window yet, or not have given it
+// the keyboard. It acts from a timer, since the window runs a nested event loop.
+class ModalEnder : public QObject {
+public:
+    ModalEnder(int delay, std::function<void(QWidget *, int)> end) : m_delay(delay), m_end(std::move(end))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalEnder::poll);
+        m_timer.start(1);
+    }
+
+    QPointer<QWidget> opened;
+    bool gone = false;
+    QString gaveUp; // what had the focus, when it gave up
+    int tries = 0;
+
+private:
+    void poll()
+    {
+        if (!m_since.isValid()) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            opened = modal;
+            m_since.start();
+        }
+        if (!opened || !opened->isVisible()) { // a box is gone with its run
+            gone = true;
+            m_timer.stop();
+        } else if (tries == 20) {
+            // Said, and ended, so that the test can go on to say so.
+            const QWidget *focus = QApplication::focusWidget();
+            const QWindow *focusWindow = QGuiApplication::focusWindow();
+            gaveUp = QStringLiteral("the focus on %1 \"%2\" in %3").arg(QLatin1String(focus ? focus->metaObject()->className() : "nothing"),
+                focus ? focus->accessibleName() : QString(), focusWindow ? focusWindow->title() : QStringLiteral("no window"));
+            static_cast<QDialog *>(opened.data())->done(QDialog::Accepted);
+        } else if (m_since.elapsed() >= m_delay) {
+            m_end(opened, tries);
+            ++tries;
+            m_delay = 300;
+            m_since.restart();
+        }
+    }
+
+    int m_delay;
+    std::function<void(QWidget *, int)> m_end;
+    QElapsedTimer m_since;
+    QTimer m_timer;
+};
+
 class TestWayland : public GuiTest {
     Q_OBJECT
 
     WaylandKeyboard keyboard;
     int group = 0; // the active layout
+    int pressedAgain = 0; // keys of goOnPlaying() pressed a second time
 
     DesktopKeyboard desktopKeyboard()
     {
@@ -166,6 +220,68 @@ class TestWayland : public GuiTest {
         QTRY_VERIFY(FigureCount > 0);
     }
 
+    // Opens the window by keyboard, as a player does: the settings and the rules by their
+    // shortcuts, About through the menu bar, the end box by the computer's last move.
+    void open(const QString &window)
+    {
+        constexpr int Space = 57, Alt = 56, Right = 106, Down = 108, Enter = 28;
+        if (window == "settings")
+            pressWithControl('i');
+        else if (window == "rules")
+            pressWithControl('p');
+        else if (window == "about") {
+            for (int key : {Alt, Right, Down, Down, Enter})
+                keyboard.press(key, group);
+        } else
+            keyboard.press(Space, group);
+    }
+
+    // A try after the first gives the window the keyboard first: sway may not have yet.
+    void end(QWidget *opened, const QString &ending, int tried)
+    {
+        constexpr int Enter = 28;
+        if (ending == "OK") {
+            QAbstractButton *ok = opened == fmSettings ? static_cast<QAbstractButton *>(fmSettings->bbOk)
+                                  : opened == fmAbout  ? static_cast<QAbstractButton *>(fmAbout->OKButton)
+                                                       : static_cast<QMessageBox *>(opened)->button(QMessageBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        } else if (ending == "Enter") {
+            if (tried > 0)
+                focus(opened);
+            keyboard.press(Enter, group);
+        } else {
+            // Quietly: until sway knows the window, it answers that nothing matches.
+            QProcess swaymsg;
+            swaymsg.start(QStringLiteral("swaymsg"), {windowCriteria(opened), QStringLiteral("kill")});
+            swaymsg.waitForFinished();
+        }
+    }
+
+    // Right after a window has gone: a new game by Ctrl+N and a move by Space on "1", each
+    // pressed at once, and pressed again once sway has given the main window the keyboard
+    // should the first press have gone to the window that was just ended.
+    void goOnPlaying(const QString &where)
+    {
+        constexpr int Space = 57;
+        KeyboardWitness witness;
+        const auto pressUntil = [&](const std::function<void()> &press, const std::function<bool()> &done) {
+            press();
+            if (QTest::qWaitFor(done, 1000))
+                return true;
+            ++pressedAgain;
+            focus(fmMain);
+            press();
+            return QTest::qWaitFor(done, 5000);
+        };
+        QVERIFY2(pressUntil([&] { pressWithControl('n'); }, [&] { return witness.commands.contains("new game"); }),
+                 qPrintable(where + QStringLiteral(": no new game")));
+        const int heap = FigureCount;
+        QTRY_VERIFY2(QApplication::focusWidget() == fmMain->b1, qPrintable(where + QStringLiteral(": the focus is not on 1")));
+        QVERIFY2(pressUntil([&] { keyboard.press(Space, group); }, [&] { return FigureCount == heap - 1; }),
+                 qPrintable(where + QStringLiteral(": no move")));
+        verifyLook(Look::ComputersTurn);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -175,11 +291,6 @@ private slots:
 
     void cleanup()
     {
-        // Qt 6.8's xdg-shell, activating a window it shows, takes the focus window's
-        // platform window unchecked, and once crashed on a null one after the compositor had
-        // closed a window (under AddressSanitizer): the probe is shown from the main window.
-        if (fmMain && fmMain->isVisible())
-            focus(fmMain);
         ::useLayouts(desktopKeyboard(), {"us", "us", "", 0});
         GuiTest::cleanup();
     }
@@ -275,6 +386,71 @@ private slots:
         QTRY_VERIFY(seen);
         QVERIFY(closed);
         QCOMPARE(seen->result(), int(QDialog::Accepted));
+    }
+
+    // Each secondary window and the end box, opened by keyboard and ended 0-20 ms after it
+    // appears (by its OK button, by Enter, by the compositor's close), round after round; after
+    // each the player goes on at once: a new game and a move by keyboard. Qt Wayland learns of
+    // an activation a round trip late, and a window ended so must not leave it a focus window
+    // without a platform window: Qt's next activation would crash on it.
+    void endedAsSoonAsOpened_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *window : {"settings", "rules", "about", "end of game"})
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+
+    void endedAsSoonAsOpened()
+    {
+        QFETCH(QString, window);
+        const int rounds = qEnvironmentVariableIntValue("ZURBATY_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ZURBATY_ROUNDS") : 100;
+        watcher.reset(); // this test ends every window itself
+        pressedAgain = 0;
+        startOnSway();
+        goOnPlaying(QStringLiteral("before the first round"));
+        QStringList endings = {QStringLiteral("OK"), QStringLiteral("Enter"), QStringLiteral("compositor")};
+        if (window == "rules") // closed from its title bar only
+            endings = {QStringLiteral("compositor")};
+        QMap<QString, int> ended;
+        int triedAgain = 0;
+        // Any moment Qt takes a window without a platform window as its focus window, not only
+        // the moments this test looks. On X11 such a focus window is harmless, and there the
+        // secondary windows lose theirs with the hiding (windows/modal_window.cpp).
+        QStringList staleFocusWindows;
+        QString where;
+        const QMetaObject::Connection focusWatch = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                                                           [&](QWindow *focus) {
+            if (native() && focus && !focus->handle())
+                staleFocusWindows << where + QStringLiteral(": ") + focus->title();
+        });
+        const auto stopWatching = qScopeGuard([&] { disconnect(focusWatch); });
+        for (int round = 0; round < rounds; ++round) {
+            const QString ending = endings[round % endings.size()];
+            where = QStringLiteral("round %1, %2").arg(round).arg(ending);
+            ModalEnder ender(round % 21, [&](QWidget *opened, int tried) { end(opened, ending, tried); });
+            if (window == "end of game") {
+                cutHeapTo(1);
+                QTRY_VERIFY2(QApplication::focusWidget() == fmMain->bMakeStep, qPrintable(where));
+            }
+            open(window);
+            QVERIFY2(QTest::qWaitFor([&] { return ender.gone; }, 10000), qPrintable(where + QStringLiteral(": still open")));
+            QVERIFY2(ender.gaveUp.isEmpty(), qPrintable(where + QStringLiteral(": not ended in 20 tries, ") + ender.gaveUp));
+            if (window != "end of game" && native()) // on X11 it goes with the hiding
+                QVERIFY2(ender.opened->windowHandle()->handle(), qPrintable(where + QStringLiteral(": no platform window")));
+            ++ended[ending];
+            triedAgain += ender.tries > 1;
+            goOnPlaying(where);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(staleFocusWindows.isEmpty(), qPrintable(QStringLiteral("focus windows without a platform window: ")
+                                                             + staleFocusWindows.join(QStringLiteral("; "))));
+        QStringList counts;
+        for (auto count = ended.cbegin(); count != ended.cend(); ++count)
+            counts << QStringLiteral("%1 by %2").arg(count.value()).arg(count.key());
+        qInfo("%s: %d rounds, each ended 0-20 ms after it opened (%s), %d of them only at a later try; "
+              "%d keys pressed again after them", qPrintable(window), rounds, qPrintable(counts.join(QStringLiteral(", "))),
+              triedAgain, pressedAgain);
     }
 
     // A tiling compositor floats a window that stands above another, at its own size.
