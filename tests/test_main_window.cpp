@@ -352,6 +352,35 @@ private slots:
         }
     }
 
+    // Qt Wayland may report a window's activation after the window has ended; activating it
+    // hidden, Qt moves its focus on along the tab chain. The settings open again with the
+    // focus they had when they ended, so that Enter still means OK.
+    void settingsOpenAgainWithTheirFocus()
+    {
+        start();
+        watcher->onWindow = [](QDialog *) { QTest::mouseClick(fmSettings->bbOk, Qt::LeftButton); };
+        fmMain->N3->trigger();
+        QCOMPARE(fmSettings->focusWidget(), fmSettings->bbOk);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(fmSettings); // as that late activation does
+        QT_WARNING_POP
+        QCOMPARE(fmSettings->focusWidget(), fmSettings->bbCancel);
+        activateMain();
+        QWidget *focusWhenOpen = nullptr;
+        bool endedByEnter = false;
+        watcher->onWindow = [&](QDialog *opened) {
+            focusWhenOpen = opened->focusWidget();
+            QTest::keyClick(opened, Qt::Key_Return);
+            endedByEnter = !opened->isVisible();
+            if (!endedByEnter)
+                opened->done(QDialog::Accepted);
+        };
+        fmMain->N3->trigger();
+        QCOMPARE(focusWhenOpen, fmSettings->bbOk);
+        QVERIFY(endedByEnter);
+    }
+
     // The program's message boxes end by hiding too, so that a box keeps its platform window
     // until it is gone, with the OK button's result however it was ended.
     void messageBoxesEndByHiding_data()

@@ -136,8 +136,9 @@ private:
             // Said, and ended, so that the test can go on to say so.
             const QWidget *focus = QApplication::focusWidget();
             const QWindow *focusWindow = QGuiApplication::focusWindow();
+            const auto *button = qobject_cast<const QAbstractButton *>(focus);
             gaveUp = QStringLiteral("the focus on %1 \"%2\" in %3").arg(QLatin1String(focus ? focus->metaObject()->className() : "nothing"),
-                focus ? focus->accessibleName() : QString(), focusWindow ? focusWindow->title() : QStringLiteral("no window"));
+                button ? button->text() : focus ? focus->accessibleName() : QString(), focusWindow ? focusWindow->title() : QStringLiteral("no window"));
             static_cast<QDialog *>(opened.data())->done(QDialog::Accepted);
         } else if (m_since.elapsed() >= m_delay) {
             m_end(opened, tries);

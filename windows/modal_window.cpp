@@ -26,10 +26,16 @@ void keepAboveMainWindow(QWidget *window)
 
 } // namespace
 
+// Qt Wayland may report a window's activation after the window has ended. Activating a hidden
+// window, Qt finds its focus widget hidden and moves the focus on along the tab chain: the
+// settings' OK would pass it to "По умолчанию", where Enter restores the defaults. So the
+// window opens again with the focus it had when it ended.
 void TModalWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     keepAboveMainWindow(this);
+    if (m_focusWhenEnded && focusWidget() != m_focusWhenEnded)
+        m_focusWhenEnded->setFocus();
 }
 
 void TMessageBox::showEvent(QShowEvent *event)
@@ -62,6 +68,7 @@ void TModalWindow::keyPressEvent(QKeyEvent *event)
 // and ended at once. A destroyed window's late messages find nothing there.
 void TModalWindow::done(int result)
 {
+    m_focusWhenEnded = focusWidget();
     setResult(result);
     hide();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))

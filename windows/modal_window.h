@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 class TModalWindow : public QDialog {
 public:
@@ -19,6 +20,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QPointer<QWidget> m_focusWhenEnded;
 };
 
 // A message box of the program, shown where a box without a parent window is shown, and
