@@ -29,7 +29,8 @@ void keepAboveMainWindow(QWidget *window)
 // Qt Wayland may report a window's activation after the window has ended. Activating a hidden
 // window, Qt finds its focus widget hidden and moves the focus on along the tab chain: the
 // settings' OK would pass it to "По умолчанию", where Enter restores the defaults. So the
-// window opens again with the focus it had when it ended.
+// window opens again with the focus it had when it ended (needed while Qt applies an activation
+// to a hidden window).
 void TModalWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -65,7 +66,8 @@ void TModalWindow::keyPressEvent(QKeyEvent *event)
 // On X11 the platform window goes with the hiding, as before: Qt's xcb platform (6.4 and 6.8)
 // takes a _NET_ACTIVE_WINDOW message for a window as its focus-in even once the window is
 // hidden, and then sends every key to it; Xwayland delivers such a message for a window shown
-// and ended at once. A destroyed window's late messages find nothing there.
+// and ended at once. A destroyed window's late messages find nothing there. That branch can go
+// once Qt's xcb platform ignores the message for an unmapped window.
 void TModalWindow::done(int result)
 {
     m_focusWhenEnded = focusWidget();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A secondary window shown modally: Esc does nothing, and however it is ended (its OK
-// button, Enter, the title bar's close) it is only hidden, with the OK result for the title
-// bar; but for X11, its platform window stays for the program's life. On Wayland, it and the
+// button, Enter, the title bar's close, which gives the OK result) it is only hidden. Its
+// platform window stays for the program's life, except on X11. On Wayland, it and the
 // program's message boxes tell the compositor that they stand above the main window, so
 // that a tiling desktop floats them at their own size; their places stay the program's own.
 #pragma once
