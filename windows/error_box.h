@@ -3,20 +3,9 @@
 // ever unwinds through Qt's event code; it is shown with the application's title.
 #pragma once
 
-#include <QByteArray>
+#include "app_error.h"
+
 #include <QString>
-#include <exception>
-
-class AppError : public std::exception {
-public:
-    explicit AppError(const QString &message) : m_message(message), m_bytes(message.toUtf8()) {}
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_bytes.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_bytes;
-};
 
 // The executable's file name cut at its first full stop, all but the first letter lower case.
 QString ApplicationTitle(const QString &executablePath);

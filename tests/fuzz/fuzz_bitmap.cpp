@@ -2,7 +2,7 @@
 // libFuzzer target: the bitmap loader on arbitrary bytes either raises its error or
 // returns an image whose every pixel can be read.
 #include "bitmap_file.h"
-#include "error_box.h"
+#include "app_error.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // The program's one audio output, on SDL_mixer.
 #include "audio_output.h"
 
+#include "app_error.h"
 #include "audio_library.h"
-#include "error_box.h"
 
 #include <QFile>
 #include <algorithm>

@@ -2,8 +2,8 @@
 // Reads a Windows BMP file by name.
 #include "bitmap_file.h"
 
+#include "app_error.h"
 #include "data_file.h"
-#include "error_box.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -2,7 +2,7 @@
 // Reads one of the program's data files whole.
 #include "data_file.h"
 
-#include "error_box.h"
+#include "app_error.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 // The background-music player.
 #include "media_player.h"
 
+#include "app_error.h"
 #include "audio_output.h"
-#include "error_box.h"
 
 #include <cassert>
 

@@ -2,7 +2,7 @@
 // SDL and SDL_mixer, loaded on first use.
 #include "audio_library.h"
 
-#include "error_box.h"
+#include "app_error.h"
 
 #include <dlfcn.h>
 
