@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the window tests: a temporary folder holding copies of data/ as the current
-// directory, a watcher that records and closes every modal box, and the look of the main window.
+// directory, a watcher that records and closes every modal box, the secondary windows as a
+// table column, and the look of the main window.
 #pragma once
 
 #include "cut_heap.h"
@@ -22,12 +23,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // The bytes of one of the bundled data files.
@@ -115,6 +119,21 @@ private:
     QTimer m_timer;
 };
 
+// Which of the main window's commands ran, by the names the tests give them.
+class CommandWitness : public QObject {
+public:
+    CommandWitness()
+    {
+        const QList<std::pair<QAction *, const char *>> actions = {
+            {fmMain->N3, "settings"}, {fmMain->N4, "new game"}, {fmMain->N5, "exit"},
+            {fmMain->N6, "rules"}, {fmMain->N7, "about"}};
+        for (const auto &[action, name] : actions)
+            connect(action, &QAction::triggered, this, [this, command = name] { commands << QLatin1String(command); });
+    }
+
+    QStringList commands;
+};
+
 // A temporary copy of data/ as the current directory for as long as it lives.
 class DataFolder {
 public:
@@ -145,6 +164,67 @@ private:
     QString m_previous;
     QTemporaryDir m_folder;
 };
+
+// The program's secondary windows and its two message boxes, for tests that do the same
+// with each of them.
+enum class Secondary { Settings, Rules, About, EndOfGameBox, ErrorBox };
+Q_DECLARE_METATYPE(Secondary)
+
+inline const char *nameOf(Secondary window)
+{
+    switch (window) {
+    case Secondary::Settings: return "settings";
+    case Secondary::Rules: return "rules";
+    case Secondary::About: return "about";
+    case Secondary::EndOfGameBox: return "end of game";
+    case Secondary::ErrorBox: return "error";
+    }
+    return "";
+}
+
+// The window; none for a box, which lives only while it is open.
+inline QDialog *dialogOf(Secondary window)
+{
+    switch (window) {
+    case Secondary::Settings: return fmSettings;
+    case Secondary::Rules: return fmHelp;
+    case Secondary::About: return fmAbout;
+    default: return nullptr;
+    }
+}
+
+// The menu item that opens the window; none for a box.
+inline QAction *commandOf(Secondary window)
+{
+    switch (window) {
+    case Secondary::Settings: return fmMain->N3;
+    case Secondary::Rules: return fmMain->N6;
+    case Secondary::About: return fmMain->N7;
+    default: return nullptr;
+    }
+}
+
+// The button that ends the open window or box with OK; none for the rules, which have only
+// their title bar's close.
+inline QAbstractButton *okButtonOf(QWidget *opened)
+{
+    if (opened == fmSettings)
+        return fmSettings->bbOk;
+    if (opened == fmAbout)
+        return fmAbout->OKButton;
+    if (auto *box = qobject_cast<QMessageBox *>(opened))
+        return box->button(QMessageBox::Ok);
+    return nullptr;
+}
+
+// A _data column "window" with a row for each of the windows, named by nameOf.
+inline void addSecondaryRows(std::initializer_list<Secondary> windows = {Secondary::Settings, Secondary::Rules,
+                                                                        Secondary::About})
+{
+    QTest::addColumn<Secondary>("window");
+    for (Secondary window : windows)
+        QTest::newRow(nameOf(window)) << window;
+}
 
 // The offscreen platform warns at every window shown with a size limit; thousands of those
 // would use up QtTest's warning allowance and hide the messages that matter.
@@ -232,6 +312,64 @@ protected:
     }
 
     static void newGame() { QTest::keyClick(fmMain, Qt::Key_N, Qt::ControlModifier); }
+
+    // Opens the window or box as a mouse player does, from the idle main window: a window by
+    // its menu item; the end-of-game box by the human's winning move, the error box by a new
+    // game whose track is missing, each game started from the menu.
+    void openSecondary(Secondary window) const
+    {
+        switch (window) {
+        case Secondary::EndOfGameBox:
+            fmMain->N4->trigger();
+            cutHeapTo(1);
+            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+            break;
+        case Secondary::ErrorBox:
+            folder->remove("scorpions.mp3");
+            fmMain->N4->trigger();
+            break;
+        default:
+            commandOf(window)->trigger();
+        }
+    }
+
+    // Opens the window (by `open`, or by its menu item) and runs `steps` while it is the modal
+    // window; then ends it, unless the steps did, and gives the main window back the focus.
+    void whileModal(Secondary window, const std::function<void()> &steps, const std::function<void()> &open = {})
+    {
+        QDialog *const expected = dialogOf(window);
+        QPointer<QDialog> seen;
+        watcher->onWindow = [&](QDialog *opened) {
+            const auto end = qScopeGuard([opened] {
+                if (opened->isVisible())
+                    opened->close();
+            });
+            seen = opened;
+            QCOMPARE(opened, expected);
+            QCOMPARE(opened->windowModality(), Qt::ApplicationModal);
+            steps();
+        };
+        if (open)
+            open();
+        else
+            openSecondary(window);
+        QTRY_VERIFY(seen);
+        if (QTest::currentTestFailed()) // in the steps
+            return;
+        QVERIFY(!expected->isVisible());
+        activateMain();
+    }
+
+    // After a failure that showed one box: a new game of matches plays.
+    void verifyNextGamePlays() const
+    {
+        activateMain();
+        FigureKind = FigureMatch;
+        newGame();
+        QCOMPARE(watcher->boxes.size(), 1);
+        verifyLook(Look::HumansTurn);
+        verifyBoard();
+    }
 
 protected slots: // a test that adds to them calls these from its own
 

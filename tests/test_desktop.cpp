@@ -264,6 +264,19 @@ class TestDesktop : public GuiTest {
         QVERIFY(after >= 0 && after <= IdleTicksAllowed);
     }
 
+    // The sound cases, each run on every sound server and SDL driver (soundOnEachServer).
+    using SoundCase = void (TestDesktop::*)();
+    static const QList<std::pair<const char *, SoundCase>> &soundCases()
+    {
+        static const QList<std::pair<const char *, SoundCase>> cases = {
+            {"audible, silent after the end", &TestDesktop::audibleThenSilentAfterTheEnd},
+            {"absent, then present", &TestDesktop::absentThenPresent},
+            {"restarted between games", &TestDesktop::restartedBetweenGames},
+            {"restarted during a game, new game before it ends", &TestDesktop::restartedDuringAGame},
+            {"idle before and after a game", &TestDesktop::idleBeforeAndAfterAGame}};
+        return cases;
+    }
+
     // The X server's keyboard as the layout table uses it: keycodes are evdev codes + 8.
     DesktopKeyboard desktopKeyboard()
     {
@@ -308,9 +321,7 @@ class TestDesktop : public GuiTest {
         QVERIFY(active);
         QVERIFY2(QTest::qWaitFor([&] { return keyboard.focusedWindow() == active->winId(); }),
                  qPrintable(QStringLiteral("the input focus is not on %1").arg(active->windowTitle())));
-        for (const auto &[usLetter, key] : letterKeys())
-            if (usLetter == letter)
-                keyboard.pressWithControl(key + 8);
+        keyboard.pressWithControl(keyOf(letter) + 8);
     }
 
     // Whether the window manager has taken the window on: it lists the windows it manages.
@@ -360,22 +371,6 @@ class TestDesktop : public GuiTest {
         return QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
     }
 
-    // Runs `steps` while the window is open, then closes it; fails instead of hanging
-    // when the window does not close.
-    void whileOpen(QDialog *expected, const std::function<void()> &open, const std::function<void(QDialog *)> &steps)
-    {
-        QPointer<QDialog> seen;
-        watcher->onWindow = [&](QDialog *window) {
-            seen = window;
-            steps(window);
-            if (window->isVisible())
-                window->done(QDialog::Rejected);
-        };
-        open();
-        QTRY_VERIFY(seen);
-        QCOMPARE(seen.data(), expected);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -408,65 +403,43 @@ private slots:
         start();
         useLayouts("ru,us");
         focus(fmMain);
-        whileOpen(fmHelp, [this] { press('p'); }, [this](QDialog *window) {
-            QVERIFY(QTest::qWaitForWindowActive(window));
+        whileModal(Secondary::Rules, [this] {
+            QVERIFY(QTest::qWaitForWindowActive(fmHelp));
             KeyboardWitness witness;
             for (char key : {'n', 'i', 'v', 'p'})
                 press(key);
             QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'p'); }), "the keys did not arrive");
             QCOMPARE(witness.commands, QStringList{});
-            QCOMPARE(QApplication::activeModalWidget(), window);
-        });
+            QCOMPARE(QApplication::activeModalWidget(), fmHelp);
+        }, [this] { press('p'); });
         QCOMPARE(FigureCount, 0);
         QVERIFY(fmMain->isVisible());
 
         focus(fmMain);
         press('n');
         QTRY_VERIFY(FigureCount > 0);
-        cutHeapTo(1);
-        int heapWhileBoxOpen = -1;
-        watcher->onBox = [&](QMessageBox *box) {
-            QVERIFY(QTest::qWaitForWindowActive(box));
-            KeyboardWitness witness;
-            press('n');
-            QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'n'); }), "Ctrl+N did not arrive");
-            heapWhileBoxOpen = witness.commands.isEmpty() ? FigureCount : -1;
-        };
-        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
-        QCOMPARE(heapWhileBoxOpen, 0);
+        verifyEndBoxTakesNoCommand(desktopKeyboard(), *watcher);
         verifyLook(Look::Idle);
     }
 
-    void titleBarCloseThroughTheWindowManager_data()
-    {
-        QTest::addColumn<QString>("window");
-        QTest::newRow("settings") << "settings";
-        QTest::newRow("rules") << "rules";
-        QTest::newRow("about") << "about";
-    }
+    void titleBarCloseThroughTheWindowManager_data() { addSecondaryRows(); }
 
     void titleBarCloseThroughTheWindowManager()
     {
-        QFETCH(QString, window);
+        QFETCH(Secondary, window);
         start();
-        QDialog *const dialog = window == QLatin1String("settings") ? static_cast<QDialog *>(fmSettings)
-                                : window == QLatin1String("rules")  ? static_cast<QDialog *>(fmHelp)
-                                                                    : static_cast<QDialog *>(fmAbout);
-        QAction *const command = window == QLatin1String("settings") ? fmMain->N3
-                                 : window == QLatin1String("rules")  ? fmMain->N6
-                                                                     : fmMain->N7;
+        QDialog *const dialog = dialogOf(window);
         bool closed = false;
         QPoint place;
-        whileOpen(dialog, [command] { command->trigger(); }, [&](QDialog *opened) {
-            QVERIFY(placed(opened));
-            place = opened->pos();
-            if (opened == fmSettings) {
+        whileModal(window, [&] {
+            QVERIFY(placed(dialog));
+            place = dialog->pos();
+            if (dialog == fmSettings) {
                 QTest::mouseClick(fmSettings->imKey, Qt::LeftButton);
                 fmSettings->rgStep->Item(1)->click();
                 fmSettings->rgFirst->Item(1)->click();
             }
-            closed = closeThroughWindowManager(opened);
+            closed = closeThroughWindowManager(dialog);
         });
         QVERIFY(closed);
         // Placed by the program, above the main window, not by the window manager.
@@ -524,15 +497,15 @@ private slots:
         };
         bool checked = false;
         // As a click on "Установки" opens it: no key reaches the dialog.
-        whileOpen(fmSettings, [] { fmMain->N3->trigger(); }, [&](QDialog *opened) {
-            QVERIFY(QTest::qWaitForWindowExposed(opened));
-            QVERIFY(placed(opened));
+        whileModal(Secondary::Settings, [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(fmSettings));
+            QVERIFY(placed(fmSettings));
             // Painted: until then no frame is red. The check of the frames below judges it.
             (void)QTest::qWaitFor([&] { return ringPixels(screenPixels(chosen), 0, 3).count(red) > 0; });
             QCOMPARE(QApplication::focusWidget(), chosen); // screen readers still hear it
             verifyFrames(QStringLiteral("opened by the mouse"));
             QVERIFY(!cueShown());
-            focus(opened);
+            focus(fmSettings);
             // Tab goes round the dialog and back to the chosen picture.
             constexpr int TabKeycode = 23;
             for (int i = 0; i == 0 || QApplication::focusWidget() != chosen; ++i) {
@@ -580,40 +553,29 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QByteArray>("driver"); // empty: SDL's own choice
-        QTest::addColumn<QString>("soundCase");
+        QTest::addColumn<int>("soundCase");     // in soundCases()
         const QList<std::tuple<const char *, const char *, const char *>> setups = {
             {"PulseAudio", "pulseaudio", "pulseaudio"},
             {"PipeWire, SDL's default driver", "pipewire", ""},
             {"PipeWire, SDL's pipewire driver", "pipewire", "pipewire"}};
         for (const auto &[name, server, driver] : setups)
-            for (const char *soundCase : {"audible, silent after the end", "absent, then present",
-                                          "restarted between games", "restarted during a game, new game before it ends",
-                                          "idle before and after a game"})
-                QTest::addRow("%s: %s", name, soundCase) << QString::fromLatin1(server) << QByteArray(driver)
-                                                        << QString::fromLatin1(soundCase);
+            for (int soundCase = 0; soundCase < soundCases().size(); ++soundCase)
+                QTest::addRow("%s: %s", name, soundCases()[soundCase].first)
+                    << QString::fromLatin1(server) << QByteArray(driver) << soundCase;
     }
 
     void soundOnEachServer()
     {
         QFETCH(QString, server);
         QFETCH(QByteArray, driver);
-        QFETCH(QString, soundCase);
+        QFETCH(int, soundCase);
         useSoundServer(server);
         // Read when SDL's audio starts, which each start of the program does anew.
         if (driver.isEmpty())
             qunsetenv("SDL_AUDIODRIVER");
         else
             qputenv("SDL_AUDIODRIVER", driver);
-        if (soundCase == QLatin1String("audible, silent after the end"))
-            audibleThenSilentAfterTheEnd();
-        else if (soundCase == QLatin1String("absent, then present"))
-            absentThenPresent();
-        else if (soundCase == QLatin1String("restarted between games"))
-            restartedBetweenGames();
-        else if (soundCase.startsWith(QLatin1String("restarted during a game")))
-            restartedDuringAGame();
-        else
-            idleBeforeAndAfterAGame();
+        (this->*soundCases()[soundCase].second)();
     }
 };
 

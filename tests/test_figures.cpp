@@ -156,12 +156,7 @@ private slots:
         newGame();
         QCOMPARE(watcher->texts(), QStringList{"Cannot open file flag.bmp."});
         verifyBoard();
-        activateMain();
-        FigureKind = FigureMatch;
-        newGame();
-        QCOMPARE(watcher->boxes.size(), 1);
-        verifyLook(Look::HumansTurn);
-        verifyBoard();
+        verifyNextGamePlays();
     }
 
     void bitmapDecoding_data()

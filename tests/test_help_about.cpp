@@ -12,27 +12,10 @@
 class TestHelpAbout : public GuiTest {
     Q_OBJECT
 
-    // Opens a window with its shortcut or menu item and runs `steps` while it is modal.
-    void withWindow(QDialog *expected, const std::function<void()> &open, const std::function<void()> &steps)
-    {
-        bool ran = false;
-        watcher->onWindow = [&](QDialog *window) {
-            QCOMPARE(window, expected);
-            QCOMPARE(window->windowModality(), Qt::ApplicationModal);
-            steps();
-            ran = true;
-            if (window->isVisible())
-                window->close();
-        };
-        open();
-        QVERIFY(ran);
-        QVERIFY(!expected->isVisible());
-        activateMain();
-    }
-
+    // Opens the rules with Ctrl+P and runs `steps` while they are modal.
     void withRules(const std::function<void()> &steps)
     {
-        withWindow(fmHelp, [] { QTest::keyClick(fmMain, Qt::Key_P, Qt::ControlModifier); }, steps);
+        whileModal(Secondary::Rules, steps, [] { QTest::keyClick(fmMain, Qt::Key_P, Qt::ControlModifier); });
     }
 
 private slots:
@@ -125,7 +108,7 @@ private slots:
         const int count = FigureCount;
         QList<TFigure *> board(Figures + 1, Figures + count + 1);
         withRules([] {});
-        withWindow(fmAbout, [] { fmMain->N7->trigger(); }, [] {});
+        whileModal(Secondary::About, [] {});
         QCOMPARE(logLines(), log);
         QCOMPARE(FigureCount, count);
         QCOMPARE(QList<TFigure *>(Figures + 1, Figures + count + 1), board);
@@ -137,7 +120,7 @@ private slots:
     void aboutBox()
     {
         start();
-        withWindow(fmAbout, [] { fmMain->N7->trigger(); }, [] {
+        whileModal(Secondary::About, [] {
             QCOMPARE(fmAbout->windowTitle(), QStringLiteral("О программе"));
             QCOMPARE(fmAbout->ProductName->text(), QStringLiteral("Игра \"Зурбаты\""));
             QCOMPARE(fmAbout->Version->text(), QStringLiteral("Версия 1.0"));
@@ -153,7 +136,7 @@ private slots:
             QTest::keyClick(fmAbout, Qt::Key_Return); // OK is the default button
             QVERIFY(!fmAbout->isVisible());
         });
-        withWindow(fmAbout, [] { fmMain->N7->trigger(); }, [] {
+        whileModal(Secondary::About, [] {
             QTest::mouseClick(fmAbout->OKButton, Qt::LeftButton);
             QVERIFY(!fmAbout->isVisible());
         });

@@ -288,6 +288,7 @@ private slots:
         start();
         fmMain->mmProtokol->show();
         fmMain->mmProtokol->setFocus();
+        CommandWitness witness;
         QDialog *opened = nullptr;
         watcher->onWindow = [&](QDialog *window) {
             opened = window;
@@ -296,9 +297,8 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), keycode, 0, 0, QString(QChar(char16_t(key))));
         QCoreApplication::sendEvent(fmMain->windowHandle(), &press);
         QTest::qWait(50);
-        QCOMPARE(opened, command == "settings" ? static_cast<QDialog *>(fmSettings)
-                         : command == "rules"  ? static_cast<QDialog *>(fmHelp)
-                                               : nullptr);
+        QCOMPARE(witness.commands, command.isEmpty() ? QStringList() : QStringList{command});
+        QCOMPARE(opened != nullptr, command == "settings" || command == "rules");
         QCOMPARE(FigureCount > 0, command == "new game");
         QCOMPARE(fmMain->isVisible(), command != "exit");
         QVERIFY(watcher->boxes.isEmpty());
@@ -308,47 +308,40 @@ private slots:
     // platform window for the program's life and says so to whoever waits on it.
     void secondaryWindowsEndByHiding_data()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Secondary>("window");
         QTest::addColumn<QString>("ending");
-        for (const char *ending : {"OK", "Enter", "title bar"}) {
-            QTest::newRow(qPrintable(QStringLiteral("settings, %1").arg(QLatin1String(ending)))) << "settings" << ending;
-            QTest::newRow(qPrintable(QStringLiteral("about, %1").arg(QLatin1String(ending)))) << "about" << ending;
-        }
-        QTest::newRow("rules, title bar") << "rules" << "title bar";
+        for (const char *ending : {"OK", "Enter", "title bar"})
+            for (Secondary window : {Secondary::Settings, Secondary::About})
+                QTest::addRow("%s, %s", nameOf(window), ending) << window << QString::fromLatin1(ending);
+        QTest::newRow("rules, title bar") << Secondary::Rules << "title bar";
     }
 
     void secondaryWindowsEndByHiding()
     {
-        QFETCH(QString, window);
+        QFETCH(Secondary, window);
         QFETCH(QString, ending);
         start();
-        QDialog *const dialog = window == "settings" ? static_cast<QDialog *>(fmSettings)
-                                : window == "rules"  ? static_cast<QDialog *>(fmHelp)
-                                                     : static_cast<QDialog *>(fmAbout);
-        QAction *const command = window == "settings" ? fmMain->N3 : window == "rules" ? fmMain->N6 : fmMain->N7;
+        QDialog *const dialog = dialogOf(window);
         QSignalSpy finished(dialog, &QDialog::finished);
         QSignalSpy accepted(dialog, &QDialog::accepted);
         for (int opening = 1; opening <= 2; ++opening) {
             bool ended = false;
-            watcher->onWindow = [&](QDialog *opened) {
-                QCOMPARE(opened, dialog);
-                QVERIFY(opened->windowHandle() && opened->windowHandle()->handle());
+            whileModal(window, [&] {
+                QVERIFY(dialog->windowHandle() && dialog->windowHandle()->handle());
                 if (ending == "OK")
-                    QTest::mouseClick(window == "settings" ? fmSettings->bbOk : fmAbout->OKButton, Qt::LeftButton);
+                    QTest::mouseClick(okButtonOf(dialog), Qt::LeftButton);
                 else if (ending == "Enter")
-                    QTest::keyClick(opened, Qt::Key_Return);
+                    QTest::keyClick(dialog, Qt::Key_Return);
                 else
-                    opened->windowHandle()->close(); // as the desktop's close does
-                ended = !opened->isVisible();
-            };
-            command->trigger();
+                    dialog->windowHandle()->close(); // as the desktop's close does
+                ended = !dialog->isVisible();
+            });
             QVERIFY2(ended, qPrintable(QStringLiteral("opening %1").arg(opening)));
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
             QVERIFY2(dialog->windowHandle() && dialog->windowHandle()->handle(), "the platform window is gone");
             QCOMPARE(finished.size(), opening);
             QCOMPARE(finished.last().first().toInt(), int(QDialog::Accepted));
             QCOMPARE(accepted.size(), opening);
-            activateMain();
         }
     }
 
@@ -417,16 +410,13 @@ private slots:
     // floats it then), and is still placed where the program places it.
     void secondaryWindowsStandAboveTheMainWindow_data()
     {
-        QTest::addColumn<QString>("window");
-        for (const char *window : {"settings", "rules", "about", "end of game", "error"})
-            QTest::newRow(window) << QString::fromLatin1(window);
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox,
+                          Secondary::ErrorBox});
     }
 
     void secondaryWindowsStandAboveTheMainWindow()
     {
-        QFETCH(QString, window);
-        if (window == "error")
-            folder->remove("scorpions.mp3");
+        QFETCH(Secondary, window);
         start();
         QWindow *parent = nullptr;
         QPoint place;
@@ -436,25 +426,14 @@ private slots:
             opened->done(QDialog::Accepted);
         };
         watcher->onBox = [&](QMessageBox *box) { parent = box->windowHandle()->transientParent(); };
-        if (window == "settings")
-            fmMain->N3->trigger();
-        else if (window == "rules")
-            fmMain->N6->trigger();
-        else if (window == "about")
-            fmMain->N7->trigger();
-        else if (window == "end of game") {
-            newGame();
-            cutHeapTo(1);
-            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-        } else
-            newGame();
+        openSecondary(window);
         QTRY_VERIFY(parent);
         QCOMPARE(parent, fmMain->windowHandle());
-        if (window == "settings")
+        if (window == Secondary::Settings)
             QCOMPARE(place, QPoint(192, 114));
-        if (window == "rules")
+        if (window == Secondary::Rules)
             QCOMPARE(place, QPoint(274, 153));
-        QCOMPARE(watcher->boxes.size(), window == "end of game" || window == "error" ? 1 : 0);
+        QCOMPARE(watcher->boxes.size(), dialogOf(window) ? 0 : 1);
     }
 
     void exitWhileTheLogHasFocus()
@@ -494,11 +473,7 @@ private slots:
         verifyBoard();
 
         folder->restore("scorpions.mp3");
-        activateMain();
-        newGame();
-        QCOMPARE(watcher->boxes.size(), 1);
-        verifyLook(Look::HumansTurn);
-        verifyBoard();
+        verifyNextGamePlays();
     }
 };
 

@@ -153,12 +153,7 @@ private slots:
         verifyBoard();
         QVERIFY(!fmMain->MediaPlayer1->IsOpen());
 
-        activateMain();
-        FigureKind = FigureMatch;
-        newGame();
-        QCOMPARE(watcher->boxes.size(), 1);
-        verifyLook(Look::HumansTurn);
-        verifyBoard();
+        verifyNextGamePlays();
         QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 2)));
     }
 

@@ -36,21 +36,9 @@ class TestSettings : public GuiTest {
     Q_OBJECT
 
     // Opens the dialog with Ctrl+I and runs `steps` while it is shown modally.
-    void withDialog(const std::function<void()> &steps, bool closeAfter = true)
+    void withDialog(const std::function<void()> &steps)
     {
-        bool ran = false;
-        watcher->onWindow = [&](QDialog *window) {
-            QCOMPARE(window, static_cast<QDialog *>(fmSettings));
-            QCOMPARE(window->windowModality(), Qt::ApplicationModal);
-            steps();
-            ran = true;
-            if (closeAfter && window->isVisible())
-                window->close();
-        };
-        QTest::keyClick(fmMain, Qt::Key_I, Qt::ControlModifier);
-        QVERIFY(ran);
-        QVERIFY(!fmSettings->isVisible());
-        activateMain();
+        whileModal(Secondary::Settings, steps, [] { QTest::keyClick(fmMain, Qt::Key_I, Qt::ControlModifier); });
     }
 
     // Clicks the item's circle: the middle of a wide radio button is past its text.
@@ -122,19 +110,17 @@ private slots:
     void enterPressesTheFocusedButton()
     {
         start();
-        withDialog(
-            [] {
-                select(fmSettings->rgStep, 1);
-                fmSettings->bbCancel->setFocus();
-                QTest::keyClick(fmSettings->bbCancel, Qt::Key_Return);
-                QVERIFY(fmSettings->isVisible());
-                QCOMPARE(LastMoveRule(), 0);
-                fmSettings->rgFirst->Item(0)->setFocus();
-                QTest::keyClick(fmSettings->rgFirst->Item(0), Qt::Key_Return); // the default OK
-                QVERIFY(!fmSettings->isVisible());
-                QCOMPARE(fmSettings->result(), int(QDialog::Accepted));
-            },
-            false);
+        withDialog([] {
+            select(fmSettings->rgStep, 1);
+            fmSettings->bbCancel->setFocus();
+            QTest::keyClick(fmSettings->bbCancel, Qt::Key_Return);
+            QVERIFY(fmSettings->isVisible());
+            QCOMPARE(LastMoveRule(), 0);
+            fmSettings->rgFirst->Item(0)->setFocus();
+            QTest::keyClick(fmSettings->rgFirst->Item(0), Qt::Key_Return); // the default OK
+            QVERIFY(!fmSettings->isVisible());
+            QCOMPARE(fmSettings->result(), int(QDialog::Accepted));
+        });
         QVERIFY(fmSettings->bbOk->isDefault());
         QCOMPARE(fmSettings->bbOk->text(), QStringLiteral("OK"));
         QVERIFY(!fmSettings->bbOk->icon().isNull());

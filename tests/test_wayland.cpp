@@ -195,12 +195,7 @@ class TestWayland : public GuiTest {
                                                                              : QStringLiteral("no window of the program"))));
     }
 
-    void pressWithControl(char letter)
-    {
-        for (const auto &[usLetter, key] : letterKeys())
-            if (usLetter == letter)
-                keyboard.pressWithControl(key, group);
-    }
+    void pressWithControl(char letter) { keyboard.pressWithControl(keyOf(letter), group); }
 
     static bool native() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
 
@@ -223,18 +218,18 @@ class TestWayland : public GuiTest {
 
     // Opens the window by keyboard, as a player does: the settings and the rules by their
     // shortcuts, About through the menu bar, the end box by the computer's last move.
-    void open(const QString &window)
+    void openByKeyboard(Secondary window)
     {
         constexpr int Space = 57, Alt = 56, Right = 106, Down = 108, Enter = 28;
-        if (window == "settings")
-            pressWithControl('i');
-        else if (window == "rules")
-            pressWithControl('p');
-        else if (window == "about") {
+        switch (window) {
+        case Secondary::Settings: pressWithControl('i'); break;
+        case Secondary::Rules: pressWithControl('p'); break;
+        case Secondary::About:
             for (int key : {Alt, Right, Down, Down, Enter})
                 keyboard.press(key, group);
-        } else
-            keyboard.press(Space, group);
+            break;
+        default: keyboard.press(Space, group); // on "Сделать ход", the computer's last move
+        }
     }
 
     // A try after the first gives the window the keyboard first: sway may not have yet.
@@ -242,10 +237,7 @@ class TestWayland : public GuiTest {
     {
         constexpr int Enter = 28;
         if (ending == "OK") {
-            QAbstractButton *ok = opened == fmSettings ? static_cast<QAbstractButton *>(fmSettings->bbOk)
-                                  : opened == fmAbout  ? static_cast<QAbstractButton *>(fmAbout->OKButton)
-                                                       : static_cast<QMessageBox *>(opened)->button(QMessageBox::Ok);
-            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::mouseClick(okButtonOf(opened), Qt::LeftButton);
         } else if (ending == "Enter") {
             if (tried > 0)
                 focus(opened);
@@ -345,34 +337,17 @@ private slots:
     {
         startOnSway();
         newGameByKeyboard();
-        cutHeapTo(1);
-        int heapWhileBoxOpen = -1;
-        watcher->onBox = [&](QMessageBox *box) {
-            focus(box);
-            KeyboardWitness witness;
-            pressWithControl('n');
-            QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'n'); }), "Ctrl+N did not arrive");
-            heapWhileBoxOpen = witness.commands.isEmpty() ? FigureCount : -1;
-        };
-        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-        QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
-        QCOMPARE(heapWhileBoxOpen, 0);
+        verifyEndBoxTakesNoCommand(desktopKeyboard(), *watcher);
         verifyLook(Look::Idle);
     }
 
     // Closed by the compositor, as its close command or a title-bar button does.
-    void closedByTheCompositor_data()
-    {
-        QTest::addColumn<QString>("window");
-        for (const char *window : {"settings", "rules", "about"})
-            QTest::newRow(window) << QString::fromLatin1(window);
-    }
+    void closedByTheCompositor_data() { addSecondaryRows(); }
 
     void closedByTheCompositor()
     {
-        QFETCH(QString, window);
+        QFETCH(Secondary, window);
         startOnSway();
-        QAction *const command = window == "settings" ? fmMain->N3 : window == "rules" ? fmMain->N6 : fmMain->N7;
         bool closed = false;
         QPointer<QDialog> seen;
         watcher->onWindow = [&](QDialog *opened) {
@@ -383,7 +358,7 @@ private slots:
             if (!closed)
                 opened->done(QDialog::Rejected);
         };
-        command->trigger();
+        openSecondary(window);
         QTRY_VERIFY(seen);
         QVERIFY(closed);
         QCOMPARE(seen->result(), int(QDialog::Accepted));
@@ -396,21 +371,19 @@ private slots:
     // without a platform window: Qt's next activation would crash on it.
     void endedAsSoonAsOpened_data()
     {
-        QTest::addColumn<QString>("window");
-        for (const char *window : {"settings", "rules", "about", "end of game"})
-            QTest::newRow(window) << QString::fromLatin1(window);
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox});
     }
 
     void endedAsSoonAsOpened()
     {
-        QFETCH(QString, window);
+        QFETCH(Secondary, window);
         const int rounds = qEnvironmentVariableIntValue("ZURBATY_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ZURBATY_ROUNDS") : 100;
         watcher.reset(); // this test ends every window itself
         pressedAgain = 0;
         startOnSway();
         goOnPlaying(QStringLiteral("before the first round"));
         QStringList endings = {QStringLiteral("OK"), QStringLiteral("Enter"), QStringLiteral("compositor")};
-        if (window == "rules") // closed from its title bar only
+        if (window == Secondary::Rules) // closed from its title bar only
             endings = {QStringLiteral("compositor")};
         QMap<QString, int> ended;
         int triedAgain = 0;
@@ -429,14 +402,14 @@ private slots:
             const QString ending = endings[round % endings.size()];
             where = QStringLiteral("round %1, %2").arg(round).arg(ending);
             ModalEnder ender(round % 21, [&](QWidget *opened, int tried) { end(opened, ending, tried); });
-            if (window == "end of game") {
+            if (window == Secondary::EndOfGameBox) {
                 cutHeapTo(1);
                 QTRY_VERIFY2(QApplication::focusWidget() == fmMain->bMakeStep, qPrintable(where));
             }
-            open(window);
+            openByKeyboard(window);
             QVERIFY2(QTest::qWaitFor([&] { return ender.gone; }, 10000), qPrintable(where + QStringLiteral(": still open")));
             QVERIFY2(ender.gaveUp.isEmpty(), qPrintable(where + QStringLiteral(": not ended in 20 tries, ") + ender.gaveUp));
-            if (window != "end of game" && native()) // on X11 it goes with the hiding
+            if (dialogOf(window) && native()) // on X11 it goes with the hiding
                 QVERIFY2(ender.opened->windowHandle()->handle(), qPrintable(where + QStringLiteral(": no platform window")));
             ++ended[ending];
             triedAgain += ender.tries > 1;
@@ -450,30 +423,28 @@ private slots:
         for (auto count = ended.cbegin(); count != ended.cend(); ++count)
             counts << QStringLiteral("%1 by %2").arg(count.value()).arg(count.key());
         qInfo("%s: %d rounds, each ended 0-20 ms after it opened (%s), %d of them only at a later try; "
-              "%d keys pressed again after them", qPrintable(window), rounds, qPrintable(counts.join(QStringLiteral(", "))),
+              "%d keys pressed again after them", nameOf(window), rounds, qPrintable(counts.join(QStringLiteral(", "))),
               triedAgain, pressedAgain);
     }
 
     // A tiling compositor floats a window that stands above another, at its own size.
     void secondaryWindowsFloatAtTheirSize_data()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Secondary>("window");
         QTest::addColumn<QSize>("size"); // empty: a box's own
-        QTest::newRow("settings") << "settings" << QSize(536, 255);
-        QTest::newRow("rules") << "rules" << QSize(294, 255);
-        QTest::newRow("about") << "about" << QSize(298, 213);
-        QTest::newRow("end of game") << "end of game" << QSize();
-        QTest::newRow("error") << "error" << QSize();
+        const QList<std::pair<Secondary, QSize>> windows = {
+            {Secondary::Settings, QSize(536, 255)}, {Secondary::Rules, QSize(294, 255)},
+            {Secondary::About, QSize(298, 213)}, {Secondary::EndOfGameBox, QSize()}, {Secondary::ErrorBox, QSize()}};
+        for (const auto &[window, size] : windows)
+            QTest::newRow(nameOf(window)) << window << size;
     }
 
     void secondaryWindowsFloatAtTheirSize()
     {
         if (!native())
             QSKIP("X11 programs are floated by their window types");
-        QFETCH(QString, window);
+        QFETCH(Secondary, window);
         QFETCH(QSize, size);
-        if (window == "error")
-            folder->remove("scorpions.mp3");
         startOnSway();
         SwayWindow shown;
         QSize designed = size;
@@ -485,26 +456,14 @@ private slots:
             if (designed.isEmpty())
                 designed = opened->size();
             QTest::qWait(500); // for sway to draw it: the screenshot is for a person to look at
-            QProcess::execute(QStringLiteral("grim"), {waylandState() + QStringLiteral("/%1.png").arg(window)});
+            QProcess::execute(QStringLiteral("grim"), {waylandState() + QStringLiteral("/%1.png").arg(QLatin1String(nameOf(window)))});
         };
         watcher->onWindow = [&](QDialog *opened) {
             look(opened);
             opened->done(QDialog::Accepted);
         };
         watcher->onBox = [&](QMessageBox *box) { look(box); };
-        if (window == "settings")
-            fmMain->N3->trigger();
-        else if (window == "rules")
-            fmMain->N6->trigger();
-        else if (window == "about")
-            fmMain->N7->trigger();
-        else {
-            newGameByKeyboard();
-            if (window == "end of game") {
-                cutHeapTo(1);
-                QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-            }
-        }
+        openSecondary(window);
         QTRY_VERIFY(shown.found);
         QVERIFY2(shown.floating, "tiled beside the main window");
         QCOMPARE(shown.size, designed);

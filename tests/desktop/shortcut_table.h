@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard layouts a player may type on, and what Ctrl with each letter key must do on
-// them: exactly the command at its key, or nothing. Shared by the X11 and Wayland tests,
-// which press the keys by their place (evdev key codes) on their own kind of keyboard.
+// them: exactly the command at its key, or nothing; and the end-of-game box, which takes no
+// command while it is open. Shared by the X11 and Wayland tests, which press the keys by their
+// place (evdev key codes) on their own kind of keyboard.
 #pragma once
 
 #include "../gui_fixture.h"
@@ -49,6 +50,15 @@ inline const QList<std::pair<char, int>> &letterKeys()
 
 constexpr int KeyQ = 16;
 
+// The key (evdev code) of the US letter.
+inline int keyOf(char letter)
+{
+    for (const auto &[usLetter, key] : letterKeys())
+        if (usLetter == letter)
+            return key;
+    return 0;
+}
+
 // What the layouts type on the key (evdev code), by xkbcommon's own reading of them.
 inline QString typedBy(const KeyboardLayouts &layouts, int key)
 {
@@ -92,19 +102,10 @@ inline QStringList expectedShortcuts(const KeyboardLayouts &layouts)
 }
 
 // Which of the main window's commands ran, and which keys the program has seen released.
-class KeyboardWitness : public QObject {
+class KeyboardWitness : public CommandWitness {
 public:
-    KeyboardWitness()
-    {
-        const QList<std::pair<QAction *, const char *>> actions = {
-            {fmMain->N3, "settings"}, {fmMain->N4, "new game"}, {fmMain->N5, "exit"},
-            {fmMain->N6, "rules"}, {fmMain->N7, "about"}};
-        for (const auto &[action, name] : actions)
-            connect(action, &QAction::triggered, this, [this, command = name] { commands << QLatin1String(command); });
-        qApp->installEventFilter(this);
-    }
+    KeyboardWitness() { qApp->installEventFilter(this); }
 
-    QStringList commands;
     QList<quint32> released; // xkb keycodes
 
 protected:
@@ -120,10 +121,7 @@ protected:
 // was to do is done by now.
 inline bool releaseSeen(const KeyboardWitness &witness, char letter)
 {
-    for (const auto &[usLetter, key] : letterKeys())
-        if (usLetter == letter)
-            return witness.released.contains(quint32(key + 8)); // xkb keycodes are evdev codes + 8
-    return false;
+    return witness.released.contains(quint32(keyOf(letter) + 8)); // xkb keycodes are evdev codes + 8
 }
 
 // What a desktop's keyboard does for the table.
@@ -202,4 +200,22 @@ inline void verifyShortcutRow(const DesktopKeyboard &keyboard, ModalWatcher &wat
     qInfo("%s: %s", layouts.name, qPrintable(measured.join(QStringLiteral(", "))));
     QCOMPARE(measured, expectedShortcuts(layouts));
     QVERIFY(watcher.boxes.isEmpty());
+}
+
+// In a game on the human's turn: the human's winning move opens the end-of-game box, and
+// Ctrl+N pressed in it, seen through to its release, starts no game.
+inline void verifyEndBoxTakesNoCommand(const DesktopKeyboard &keyboard, ModalWatcher &watcher)
+{
+    cutHeapTo(1);
+    int heapWhileBoxOpen = -1;
+    watcher.onBox = [&](QMessageBox *box) {
+        keyboard.focus(box);
+        KeyboardWitness witness;
+        keyboard.pressWithControl(keyOf('n'));
+        QVERIFY2(QTest::qWaitFor([&] { return releaseSeen(witness, 'n'); }), "Ctrl+N did not arrive");
+        heapWhileBoxOpen = witness.commands.isEmpty() ? FigureCount : -1;
+    };
+    QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+    QCOMPARE(watcher.texts(), QStringList{"Человек выиграл!"});
+    QCOMPARE(heapWhileBoxOpen, 0);
 }
