@@ -69,7 +69,9 @@ bool TKeyPositionShortcuts::eventFilter(QObject *watched, QEvent *event)
     // A window that the desktop gave the keyboard while a window above it was open keeps
     // it once that one closes, and Qt may never be told (Xwayland, and Wayland under load):
     // it then takes no window, or the closed one, as active and matches no shortcut. A key
-    // that reaches this window shows that it has the keyboard.
+    // that reaches this window shows that it has the keyboard. This, with takeActivation(),
+    // can go once neither Qt Wayland nor Qt's xcb platform misses such a focus change: the
+    // Wayland test counts the keys it had to press again after a window ended.
     const bool activeUnknownToQt = QGuiApplication::focusWindow() != watched;
     QAction *action = nullptr;
     if (typesOtherThanLatin(key->key()))

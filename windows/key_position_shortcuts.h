@@ -3,7 +3,8 @@
 // - Keyboard layouts that type no Latin letters (Russian alone, Bulgarian, Serbian …): Qt
 //   matches a shortcut by the letter a key types, or by a Latin letter another active
 //   layout puts on that key; where there is none, the command is found here by the key's
-//   place: the key that types the letter in the US layout.
+//   place: the key that types the letter in the US layout. (Qt 6.4 and 6.8 look for Latin
+//   letters in the active layouts only; this goes once Qt falls back to the key's place.)
 // - A window that has the keyboard without Qt knowing it: see the filter.
 #pragma once
 

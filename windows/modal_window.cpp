@@ -15,7 +15,9 @@ namespace {
 // Called once the window is placed and before it appears: a box told earlier would be
 // centred on the main window by Qt. Before the main window is first shown (an error at
 // start-up) there is nothing to stand above. Not on X11: openbox keeps a modal window above
-// its parent by itself, and with a transient parent it left the keyboard with the main window.
+// its parent by itself, and with a transient parent it left the keyboard with the main window
+// (openbox 3.6.1). That branch goes once openbox gives a modal transient window the keyboard:
+// the desktop test's end-of-game box check, run without it, shows when.
 void keepAboveMainWindow(QWidget *window)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))

@@ -21,7 +21,8 @@ namespace {
 
 constexpr int CloseDelayMs = 1000;
 // An output mixes every 50 ms or so; one that has not mixed for this long plays into a
-// sound server that is gone.
+// sound server that is gone. SDL 2's pipewire driver (2.26, Debian 12's) says so in no
+// other way: the check goes once every driver reports it with SDL_AUDIODEVICEREMOVED.
 constexpr std::chrono::milliseconds StalledAfter{500};
 
 // SDL_mixer calls back without a context, on its own thread: the output that is open,
