@@ -481,11 +481,8 @@ int main(int argc, char *argv[])
     qputenv("WAYLAND_DISPLAY", socket);
     qputenv("SWAYSOCK", stateFile(QStringLiteral("swaysock")));
     qputenv("DISPLAY", stateFile(QStringLiteral("x11-display")));
-    const QByteArray runtime = waylandState().toLocal8Bit() + "/runtime-" + qgetenv("QT_QPA_PLATFORM");
-    QDir().mkpath(QString::fromLocal8Bit(runtime));
-    QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime);
     keepHomeIn(waylandState());
+    useRuntimeOf(waylandState());
     QApplication application(argc, argv);
     TestWayland test;
     return QTest::qExec(&test, argc, argv);

@@ -4,9 +4,7 @@
 # Xorg on the dummy video driver, whose keyboard map can be changed (Xvfb's cannot),
 # openbox as the window manager, and a private sound server whose null sink "zurbaty"
 # has a monitor to record: PulseAudio, or PipeWire with WirePlumber and pipewire-pulse on a
-# session bus of their own. Every process is stopped by the PID it was started with.
-# Every tool's home, configuration, state and runtime folders lie in STATE; the sockets lie
-# in a short private folder under /tmp (STATE/runtime names it), which stop removes.
+# session bus of their own. The steps and the state folder's layout are processes.sh's.
 # Usage: desktop.sh start|stop|sound-start|sound-stop STATE [pulseaudio|pipewire]
 #   STATE/display holds the X display; STATE/sound-server the address of the sound server's
 #   socket, which either server serves, and STATE/runtime the folder of PipeWire's own
@@ -20,8 +18,8 @@ sound=${3:-pulseaudio}
 
 bed=desktop
 source "$here/processes.sh"
-export HOME="$state/home" XDG_CONFIG_HOME="$state/config" XDG_STATE_HOME="$state/state" \
-    XDG_DATA_HOME="$state/data" XDG_CACHE_HOME="$state/cache"
+# In the order they go: the last started first.
+sound_processes="pulseaudio pipewire-pulse wireplumber pipewire dbus"
 
 pulseaudio_start() {
     PULSE_RUNTIME_PATH="$runtime/pulse" launch pulseaudio \
@@ -34,11 +32,7 @@ pulseaudio_start() {
 pipewire_start() {
     mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
     cp "$here/pipewire-sink.conf" "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/"
-    local bus
-    bus=$(dbus_address "$runtime/bus")
-    launch dbus dbus-daemon --session --address="$bus" --nofork --nopidfile
-    wait_for 10 "the session bus" test -S "$runtime/bus"
-    export DBUS_SESSION_BUS_ADDRESS="$bus"
+    start_session_bus
     launch pipewire pipewire
     wait_for 10 "PipeWire" test -S "$runtime/pipewire-0"
     launch wireplumber wireplumber
@@ -47,9 +41,9 @@ pipewire_start() {
 
 # Which server is running matters to no client: both serve RUNTIME/pulse/native and the sink.
 sound_start() {
-    mkdir -p "$state"
+    use_home
     use_runtime
-    mkdir -p "$runtime/pulse" "$HOME"
+    mkdir -p "$runtime/pulse"
     rm -f "$runtime/pulse/native"
     local server="unix:$runtime/pulse/native"
     case $sound in
@@ -66,34 +60,23 @@ sound_start() {
 
 # WirePlumber ends by itself when PipeWire goes, and is stopped here too in case it does not.
 sound_stop() {
-    for name in pulseaudio pipewire-pulse wireplumber pipewire dbus; do stop_process "$name"; done
+    stop_processes $sound_processes
     rm -f "$state/sound"
 }
 
 case $command in
 start)
-    # What an earlier run that was killed left running goes first, then its state.
-    for name in pulseaudio pipewire-pulse wireplumber pipewire dbus openbox xorg; do stop_process "$name"; done
-    remove_runtime
-    rm -rf "$state"
-    mkdir -p "$state"
-    make_runtime
-    # Xorg chooses a free display itself and names it once it takes clients.
-    setsid Xorg -displayfd 3 -config "$here/xorg.conf" -configdir "$state" -noreset -nolisten tcp \
-        -novtswitch -sharevts -logfile "$state/xorg.log.full" 3>"$state/display-number" </dev/null >"$state/xorg.log" 2>&1 &
-    record_pid xorg $!
-    wait_for 20 "Xorg" test -s "$state/display-number"
-    display=":$(cat "$state/display-number")"
-    wait_for 20 "Xorg on $display" xdpyinfo -display "$display"
-    DISPLAY=$display launch openbox openbox
-    wait_for 15 "openbox" sh -c "DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"
+    fresh_state $sound_processes openbox xorg
+    start_x_server xorg Xorg -config "$here/xorg.conf" -configdir "$state" -novtswitch -sharevts \
+        -logfile "$state/xorg.log.full"
+    start_openbox
     sound_start
-    echo "$display" >"$state/display"
-    echo "desktop up: Xorg on $display, openbox, $sound at $(cat "$state/sound-server")"
+    echo "$DISPLAY" >"$state/display"
+    echo "desktop up: Xorg on $DISPLAY, openbox, $sound at $(cat "$state/sound-server")"
     ;;
 stop)
     sound_stop
-    for name in openbox xorg; do stop_process "$name"; done
+    stop_processes openbox xorg
     remove_runtime
     echo "desktop stopped"
     ;;

@@ -16,9 +16,11 @@ inline QString stateLine(const QString &state, const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().trimmed()) : QString();
 }
 
+// HOME and the XDG folders in STATE/home, laid out as processes.sh lays them out for the
+// fixture's own tools.
 inline void keepHomeIn(const QString &state)
 {
-    const QString home = state + QStringLiteral("/test-home");
+    const QString home = state + QStringLiteral("/home");
     const std::pair<const char *, const char *> folders[] = {
         {"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_STATE_HOME", "/.local/state"},
         {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CACHE_HOME", "/.cache"}};

@@ -1,6 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the test desktops: each process in a session of its own, its output in
-# STATE/NAME.log and its PID in STATE/NAME.pid, waited for and stopped by that PID.
+# Sourced by the test desktops: the steps they share. Each process in a session of its own,
+# its output in STATE/NAME.log and its PID in STATE/NAME.pid, waited for and stopped by that
+# PID; an X server, openbox and a session bus started one way; and one layout of a fixture's
+# state folder: STATE/home is the home of its tools, its tests and the programs they start,
+# with the XDG folders in their usual places there, and STATE/runtime names the short private
+# folder under /tmp that holds the sockets.
 # The script that sources this sets $state (its folder) and $bed (its name, for messages).
 
 # The fixtures' tools speak in the locale the scripts and tests read them in, whatever the
@@ -44,6 +48,12 @@ record_pid() {
     echo "$2 $(start_time "$2")" >"$state/$1.pid"
 }
 
+# stop_processes NAME...: each, in the order named.
+stop_processes() {
+    local name
+    for name in "$@"; do stop_process "$name"; done
+}
+
 # stop_process NAME: asks it and its process group (each process leads one of its own) to end,
 # and after 5 s makes them. A PID that now names another process is left alone.
 stop_process() {
@@ -79,13 +89,17 @@ use_runtime() {
     fi
 }
 
-remove_runtime() {
-    local folder
-    folder=$(cat "$state/runtime" 2>/dev/null) || return 0
+remove_runtime() { remove_folder_named runtime zurbaty-runtime; }
+
+# remove_folder_named NAME PREFIX: the folder that STATE/NAME names goes, if mktemp made it
+# under /tmp with PREFIX (and so it is the fixture's own), and then that file.
+remove_folder_named() {
+    local file="$state/$1" folder
+    folder=$(cat "$file" 2>/dev/null) || return 0
     case $folder in
-    /tmp/zurbaty-runtime.??????) rm -rf "$folder" ;;
+    /tmp/"$2".??????) rm -rf "$folder" ;;
     esac
-    rm -f "$state/runtime"
+    rm -f "$file"
 }
 
 # dbus_address PATH: the D-Bus address of the Unix socket at PATH. An address holds only
@@ -99,4 +113,51 @@ dbus_address() {
         esac
     done
     echo "unix:path=$escaped"
+}
+
+# use_home: HOME and the XDG folders in STATE/home, so that nothing the tools write lands
+# among the user's own files (tests/desktop/fixture_state.h lays out the same for the tests).
+use_home() {
+    export HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config" XDG_STATE_HOME="$state/home/.local/state" \
+        XDG_DATA_HOME="$state/home/.local/share" XDG_CACHE_HOME="$state/home/.cache"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+}
+
+# fresh_state NAME...: what an earlier run that was killed left running (the processes
+# NAME...) goes first, then its state; then a new state folder, runtime folder and home.
+fresh_state() {
+    stop_processes "$@"
+    remove_runtime
+    rm -rf "$state"
+    mkdir -p "$state"
+    make_runtime
+    use_home
+}
+
+# start_x_server NAME SERVER ARGUMENTS...: an X server, which chooses a free display itself
+# and names it once it takes clients; exports that display as DISPLAY.
+start_x_server() {
+    local name=$1
+    shift
+    setsid "$@" -displayfd 3 -nolisten tcp -noreset 3>"$state/display-number" </dev/null >"$state/$name.log" 2>&1 &
+    record_pid "$name" $!
+    wait_for 20 "$name" test -s "$state/display-number"
+    export DISPLAY=":$(cat "$state/display-number")"
+    wait_for 20 "$name on $DISPLAY" xdpyinfo
+}
+
+# start_openbox: openbox on $DISPLAY, once it manages the screen.
+start_openbox() {
+    launch openbox openbox
+    wait_for 15 "openbox" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"
+}
+
+# start_session_bus [SOCKET]: a session bus at SOCKET (RUNTIME/bus unless given), its
+# address exported as DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    local socket=${1:-$runtime/bus}
+    DBUS_SESSION_BUS_ADDRESS=$(dbus_address "$socket")
+    export DBUS_SESSION_BUS_ADDRESS
+    launch dbus dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile
+    wait_for 10 "the session bus" test -S "$socket"
 }
