@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QWindow>
@@ -225,8 +226,15 @@ class TestWayland : public GuiTest {
         case Secondary::Settings: pressWithControl('i'); break;
         case Secondary::Rules: pressWithControl('p'); break;
         case Secondary::About:
-            for (int key : {Alt, Right, Down, Down, Enter})
-                keyboard.press(key, group);
+            // Each key once the menu has taken the one before: the menu bar the focus, then
+            // the menu open. Pressed faster, a loaded machine may drop them.
+            keyboard.press(Alt, group);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fmMain->mnMain));
+            keyboard.press(Right, group);
+            keyboard.press(Down, group);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            keyboard.press(Down, group);
+            keyboard.press(Enter, group);
             break;
         default: keyboard.press(Space, group); // on "Сделать ход", the computer's last move
         }
