@@ -195,20 +195,27 @@ windows_of() {
     done
 }
 
-# game_window_shows PID PROGRAM LIMIT: within LIMIT seconds the process PID, running PROGRAM
-# (a path in the new system), shows its own window "Зурбаты"; it is still running 5 s later.
-# Then it is stopped, and its window is gone.
-game_window_shows() {
+# wait_for_window PID PROGRAM LIMIT: within LIMIT seconds the process PID, running PROGRAM
+# (its path as this machine sees it), shows its own window "Зурбаты", whose id is then in $window.
+wait_for_window() {
     local pid=$1 program=$2 limit=$3 waited=0 running
-    until [ -n "$(windows_of "$pid")" ]; do
+    until window=$(windows_of "$pid" | head -n 1); [ -n "$window" ]; do
         kill -0 "$pid" 2>/dev/null || { echo "error: the program ended before its window appeared"; return 1; }
         [ $waited -lt "$limit" ] || { echo "error: no window \"$title\" of process $pid after $limit s"; return 1; }
         sleep 1
         waited=$((waited + 1))
     done
     running=$(readlink "/proc/$pid/exe")
-    [ "$running" = "$system$program" ] || { echo "error: the window is process $pid's, which runs $running, not $program"; return 1; }
+    [ "$running" = "$program" ] || { echo "error: the window is process $pid's, which runs $running, not $program"; return 1; }
     echo "window \"$title\" shown by process $pid ($program)"
+}
+
+# game_window_shows PID PROGRAM LIMIT: within LIMIT seconds the process PID, running PROGRAM
+# (a path in the new system), shows its own window "Зурбаты"; it is still running 5 s later.
+# Then it is stopped, and its window is gone.
+game_window_shows() {
+    local pid=$1 window
+    wait_for_window "$pid" "$system$2" "$3"
     sleep 5
     kill -0 "$pid" 2>/dev/null || { echo "error: the program ended within 5 s of showing its window"; return 1; }
     echo "still running 5 s later"
@@ -284,15 +291,7 @@ play_on_clean_system() {
     "${command_line[@]}" &
     pid=$!
     echo "$pid" >> "$pids"
-    for _ in $(seq 60); do
-        window=$(windows_of "$pid" | head -n 1)
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || { echo "error: the installed game ended"; return 1; }
-        sleep 1
-    done
-    [ -n "$window" ] || { echo "error: no window \"$title\" of process $pid"; return 1; }
-    [ "$(readlink "/proc/$pid/exe")" = "$clean$program" ] || { echo "error: the window is not the installed game's"; return 1; }
-    echo "window \"$title\" shown by the installed game (process $pid)"
+    wait_for_window "$pid" "$clean$program" 60
     DISPLAY=$display xdotool windowfocus --sync "$window"
     sleep 1
     DISPLAY=$display xdotool key ctrl+n
