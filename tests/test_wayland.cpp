@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMap>
 #include <QMenuBar>
 #include <QProcess>
@@ -54,6 +55,7 @@ struct SwayWindow {
     bool found = false;
     bool floating = false;
     QSize size; // of its content, without sway's title bar and border
+    QString application; // a Wayland window's app id; an X11 window's class
 };
 
 void findWindow(const QJsonObject &node, const QString &title, bool floating, SwayWindow &result)
@@ -61,7 +63,10 @@ void findWindow(const QJsonObject &node, const QString &title, bool floating, Sw
     if (node.value(QLatin1String("name")).toString() == title
         && node.value(QLatin1String("pid")).toInteger() == QCoreApplication::applicationPid()) {
         const QJsonObject content = node.value(QLatin1String("window_rect")).toObject();
-        result = {true, floating, QSize(content.value(QLatin1String("width")).toInt(), content.value(QLatin1String("height")).toInt())};
+        const QString appId = node.value(QLatin1String("app_id")).toString();
+        result = {true, floating, QSize(content.value(QLatin1String("width")).toInt(), content.value(QLatin1String("height")).toInt()),
+                  !appId.isEmpty() ? appId
+                                   : node.value(QLatin1String("window_properties")).toObject().value(QLatin1String("class")).toString()};
     }
     for (const QJsonValue child : node.value(QLatin1String("nodes")).toArray())
         findWindow(child.toObject(), title, floating, result);
@@ -76,6 +81,21 @@ SwayWindow swayWindow(const QWidget *window)
     findWindow(QJsonDocument::fromJson(sway({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
                window->windowTitle(), false, result);
     return result;
+}
+
+// What a desktop ties the program's windows to its menu entry by: on Wayland the entry's
+// name, without ".desktop"; on X11 the window class the entry names.
+QString menuEntryApplication(bool wayland)
+{
+    QFile entry(QStringLiteral(ZURBATY_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    if (wayland)
+        return QFileInfo(entry.fileName()).completeBaseName();
+    for (const QByteArray &line : entry.readAll().split('\n'))
+        if (line.startsWith("StartupWMClass="))
+            return QString::fromUtf8(line.mid(qstrlen("StartupWMClass=")));
+    return {};
 }
 
 } // namespace
@@ -433,6 +453,36 @@ private slots:
         qInfo("%s: %d rounds, each ended 0-20 ms after it opened (%s), %d of them only at a later try; "
               "%d keys pressed again after them", nameOf(window), rounds, qPrintable(counts.join(QStringLiteral(", "))),
               triedAgain, pressedAgain);
+    }
+
+    // The main window and every secondary window and box belong to the menu entry, so that the
+    // desktop shows them as the game's, with its name and icon.
+    void windowsBelongToTheMenuEntry_data()
+    {
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox,
+                          Secondary::ErrorBox});
+    }
+
+    void windowsBelongToTheMenuEntry()
+    {
+        QFETCH(Secondary, window);
+        const QString expected = menuEntryApplication(native());
+        QVERIFY(!expected.isEmpty());
+        startOnSway();
+        QCOMPARE(swayWindow(fmMain).application, expected);
+        QString application;
+        const auto look = [&](QWidget *opened) {
+            QVERIFY(QTest::qWaitFor([&] { return swayWindow(opened).found; }, 10000));
+            application = swayWindow(opened).application;
+        };
+        watcher->onWindow = [&](QDialog *opened) {
+            look(opened);
+            opened->done(QDialog::Accepted);
+        };
+        watcher->onBox = look;
+        openSecondary(window);
+        QTRY_VERIFY(!application.isEmpty());
+        QCOMPARE(application, expected);
     }
 
     // A tiling compositor floats a window that stands above another, at its own size.

@@ -41,6 +41,10 @@ protected:
 
 void CreateForms()
 {
+    // Before the first window: desktops tie the windows to the menu entry by these, the Wayland
+    // app id and the X11 window class (its entry's StartupWMClass), whatever the executable's name.
+    QCoreApplication::setApplicationName(QStringLiteral("zurbaty"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zurbaty.zurbaty"));
     // The menu bar and the message boxes too: then only one font family is ever loaded.
     QApplication::setFont(DesignFont(WindowFontPixels));
     InstallAnnouncerAccessibility();
