@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    ChoosePlatform(argc, argv);
     QApplication application(argc, argv);
     application.setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.bmp")));
     CreateForms();

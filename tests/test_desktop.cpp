@@ -521,7 +521,8 @@ private slots:
         QVERIFY(checked);
     }
 
-    // The end-of-game box is shown where a box without a parent window is, and has the keyboard.
+    // The end-of-game box is shown where a box without a parent window is, centred on the
+    // screen (wider than a plain box, for its caption), and has the keyboard.
     void endOfGameBoxInItsPlaceWithTheKeyboard()
     {
         start();
@@ -544,7 +545,10 @@ private slots:
         };
         QTest::mouseClick(fmMain->b1, Qt::LeftButton);
         QCOMPARE(watcher->texts(), QStringList{"Человек выиграл!"});
-        QCOMPARE(shown, expected);
+        QVERIFY2((shown.center() - expected.center()).manhattanLength() <= 1 && shown.height() == expected.height(),
+                 qPrintable(QStringLiteral("at %1,%2 %3x%4, not centred as %5,%6 %7x%8")
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
         QVERIFY2(hasKeyboard, "the box does not have the keyboard");
     }
 

@@ -7,6 +7,7 @@
 #include "modal_window.h"
 #include "radio_group.h"
 
+#include <QFontDatabase>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -434,6 +435,52 @@ private slots:
         if (window == Secondary::Rules)
             QCOMPARE(place, QPoint(274, 153));
         QCOMPARE(watcher->boxes.size(), dialogOf(window) ? 0 : 1);
+    }
+
+    // A modal window or box minimised takes the main window down with it, and comes back
+    // with it.
+    void minimisedWindowComesBackWithTheMainWindow_data()
+    {
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox});
+    }
+
+    void minimisedWindowComesBackWithTheMainWindow()
+    {
+        QFETCH(Secondary, window);
+        start();
+        bool mainMinimised = false;
+        bool back = false;
+        const auto minimiseAndRestore = [&](QWidget *opened) {
+            opened->showMinimized();
+            mainMinimised = QTest::qWaitFor([] { return fmMain->isMinimized(); }, 2000);
+            fmMain->showNormal();
+            back = QTest::qWaitFor([opened] { return !opened->isMinimized() && opened->isVisible(); }, 2000);
+        };
+        watcher->onBox = minimiseAndRestore;
+        if (dialogOf(window))
+            whileModal(window, [&] { minimiseAndRestore(dialogOf(window)); });
+        else
+            openSecondary(window);
+        QTRY_VERIFY(mainMinimised || watcher->boxes.size() == 1);
+        QVERIFY(mainMinimised);
+        QVERIFY(back);
+    }
+
+    // The end box holds its caption whole in a desktop's larger, bold title font, beside a
+    // title-bar button on each side.
+    void endBoxMakesRoomForItsCaption()
+    {
+        start();
+        int width = 0;
+        watcher->onBox = [&](QMessageBox *box) { width = box->width(); };
+        openSecondary(Secondary::EndOfGameBox);
+        QTRY_VERIFY(width > 0);
+        QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        title.setBold(true);
+        title.setPointSizeF(std::max(title.pointSizeF(), 12.0));
+        const QFontMetrics metrics(title);
+        QVERIFY2(width >= metrics.horizontalAdvance(QStringLiteral("Завершение игры")) + 2 * metrics.height(),
+                 qPrintable(QString::number(width)));
     }
 
     void exitWhileTheLogHasFocus()

@@ -305,6 +305,14 @@ void TfmMain::endGame(TGameOutcome outcome)
     MediaPlayer1->Close();
 }
 
+// Restored from the task bar while a window it opened was open: that window comes back with it.
+void TfmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        BringBackModalWindow();
+}
+
 void TfmMain::N3Click() { fmSettings->exec(); }
 void TfmMain::N5Click() { close(); }
 void TfmMain::N6Click() { fmHelp->exec(); }

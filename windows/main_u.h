@@ -66,6 +66,9 @@ public:
     QPlainTextEdit *mmProtokol;
     TMediaPlayer *MediaPlayer1;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void humanTakes(int k);
     // The move's log line, then its figures leave the board; true when it ended the game.

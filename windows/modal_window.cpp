@@ -5,22 +5,27 @@
 #include "main_u.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
 // Called once the window is placed and before it appears: a box told earlier would be
 // centred on the main window by Qt. Before the main window is first shown (an error at
-// start-up) there is nothing to stand above. Not on X11: openbox keeps a modal window above
-// its parent by itself, and with a transient parent it left the keyboard with the main window
-// (openbox 3.6.1). That branch goes once openbox gives a modal transient window the keyboard:
-// the desktop test's end-of-game box check, run without it, shows when.
+// start-up) there is nothing to stand above. On X11 only the dialogs are told: Qt names the
+// parent of a dialog alone to the window manager (WM_TRANSIENT_FOR), which GNOME and KDE then
+// keep with the main window; the settings and the rules stay normal windows at their own
+// places there, and told, they lost the keyboard to the main window under openbox 3.6.1.
 void keepAboveMainWindow(QWidget *window)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->windowType() != Qt::Dialog)
         return;
     if (fmMain && fmMain->windowHandle() && window->windowHandle())
         window->windowHandle()->setTransientParent(fmMain->windowHandle());
@@ -41,8 +46,30 @@ void TModalWindow::showEvent(QShowEvent *event)
         m_focusWhenEnded->setFocus();
 }
 
+// Desktops write a title in a bold font larger than the box's own, and cut one that does not
+// fit: the box is at least as wide as its caption in such a font, with room for title-bar
+// buttons on each side. A box sizes itself to its layout, which so holds a strut that wide.
+void TMessageBox::makeRoomForCaption()
+{
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    title.setPointSizeF(std::max(title.pointSizeF(), 12.0));
+    const QFontMetrics metrics(title);
+    const int width = metrics.horizontalAdvance(windowTitle()) + 4 * metrics.height();
+    auto *grid = qobject_cast<QGridLayout *>(layout());
+    if (!grid)
+        return;
+    if (!m_captionStrut) {
+        m_captionStrut = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        grid->addItem(m_captionStrut, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    m_captionStrut->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    grid->invalidate();
+}
+
 void TMessageBox::showEvent(QShowEvent *event)
 {
+    makeRoomForCaption();
     // Orca 48 reads a box's title and the button with the focus, not the box's text: so the
     // buttons describe themselves with it.
     for (QAbstractButton *button : buttons())
@@ -50,6 +77,30 @@ void TMessageBox::showEvent(QShowEvent *event)
     QMessageBox::showEvent(event);
     keepAboveMainWindow(this);
     windowHandle()->installEventFilter(this);
+}
+
+namespace {
+
+// Minimised alone, a modal window or box would leave the game showing a main window that
+// takes nothing: the game goes down as a whole, and comes back with the main window.
+void minimiseTheGameWith(QWidget *window, QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && window->isMinimized() && window->isVisible() && fmMain)
+        fmMain->showMinimized();
+}
+
+} // namespace
+
+void TModalWindow::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    minimiseTheGameWith(this, event);
+}
+
+void TMessageBox::changeEvent(QEvent *event)
+{
+    QMessageBox::changeEvent(event);
+    minimiseTheGameWith(this, event);
 }
 
 void TModalWindow::keyPressEvent(QKeyEvent *event)
@@ -105,4 +156,15 @@ bool TMessageBox::eventFilter(QObject *watched, QEvent *event)
     if (event->isAccepted() || clickedButton())
         hide();
     return true;
+}
+
+void BringBackModalWindow()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    if (modal->isMinimized())
+        modal->showNormal();
+    modal->raise();
+    modal->activateWindow();
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A secondary window shown modally: Esc does nothing, and however it is ended (its OK
 // button, Enter, the title bar's close, which gives the OK result) it is only hidden. Its
-// platform window stays for the program's life, except on X11. On Wayland, it and the
-// program's message boxes tell the compositor that they stand above the main window, so
-// that a tiling desktop floats them at their own size; their places stay the program's own.
+// platform window stays for the program's life, except on X11. It and the program's message
+// boxes tell the desktop that they stand above the main window, so that a tiling desktop
+// floats them at their own size and GNOME and KDE keep them with the game.
 #pragma once
 
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 
 class TModalWindow : public QDialog {
 public:
@@ -18,6 +19,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -33,5 +35,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void makeRoomForCaption();
+
+    QSpacerItem *m_captionStrut = nullptr; // the layout's
 };
+
+// The modal window that is open, if any, back with the main window when that comes back:
+// shown again if it was minimised, and given the keyboard. Qt hands a blocked window's
+// keyboard on to a modal window itself, but not to a minimised one.
+void BringBackModalWindow();

@@ -37,7 +37,30 @@ protected:
     }
 };
 
+// Whether XDG_CURRENT_DESKTOP ("ubuntu:GNOME") names GNOME or KDE among its desktops.
+bool x11ServesDesktopBetter(const QByteArray &currentDesktops)
+{
+    for (const QByteArray &desktop : currentDesktops.split(':')) {
+        const QByteArray name = desktop.trimmed().toUpper();
+        if (name == "GNOME" || name == "KDE")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void ChoosePlatform(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    if (x11ServesDesktopBetter(qgetenv("XDG_CURRENT_DESKTOP")))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland"); // Wayland still, should X11 fail to start
+}
 
 void CreateForms()
 {

@@ -7,3 +7,10 @@
 // goes on.
 void CreateForms();
 void DestroyForms();
+
+// Before the application object: on a Wayland session of GNOME or KDE, the game runs through
+// the session's X11 server, unless the player chose a platform (QT_QPA_PLATFORM, -platform).
+// Told through X11, those desktops keep a modal window over the main window and with the
+// keyboard, minimise the game as one, and offer only the title-bar buttons a window asks for;
+// Qt 6.4 and 6.8 cannot tell them so on Wayland.
+void ChoosePlatform(int argc, char **argv);

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which platform the program asks Qt for, by the session it starts in.
+#include "startup.h"
+
+#include <QTest>
+
+class TestPlatformChoice : public QObject {
+    Q_OBJECT
+
+    static void setOrUnset(const char *variable, const QByteArray &value)
+    {
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    }
+
+private slots:
+    void choice_data()
+    {
+        QTest::addColumn<QByteArray>("desktop");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("chosen"); // QT_QPA_PLATFORM before
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QByteArray>("platforms"); // after; null: left to Qt
+        const QByteArray none, xcb("xcb;wayland"), wayland("wayland-0"), display(":0");
+        const auto row = [](const char *name, const char *desktop, const QByteArray &waylandDisplay,
+                            const QByteArray &x11Display, const QByteArray &chosen, const QByteArray &argument,
+                            const QByteArray &platforms) {
+            QTest::newRow(name) << QByteArray(desktop) << waylandDisplay << x11Display << chosen << argument << platforms;
+        };
+        row("GNOME on Wayland", "GNOME", wayland, display, none, none, xcb);
+        row("Ubuntu's GNOME", "ubuntu:GNOME", wayland, ":1", none, none, xcb);
+        row("KDE Plasma", "KDE", wayland, display, none, none, xcb);
+        row("lower case", "gnome", wayland, display, none, none, xcb);
+        row("sway", "sway", "wayland-1", display, none, none, none);
+        row("a name that holds GNOME", "GNOME-Flashback-like", wayland, display, none, none, none);
+        row("no X11 server", "GNOME", wayland, none, none, none, none);
+        row("an X11 session", "GNOME", none, display, none, none, none);
+        row("the player's choice", "GNOME", wayland, display, "wayland", none, "wayland");
+        row("-platform given", "KDE", wayland, display, none, "-platform", none);
+    }
+
+    void choice()
+    {
+        QFETCH(QByteArray, desktop);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, chosen);
+        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, platforms);
+        setOrUnset("XDG_CURRENT_DESKTOP", desktop);
+        setOrUnset("WAYLAND_DISPLAY", wayland);
+        setOrUnset("DISPLAY", display);
+        setOrUnset("QT_QPA_PLATFORM", chosen);
+        QByteArray program("zurbaty"), value("wayland");
+        char *arguments[] = {program.data(), argument.data(), value.data(), nullptr};
+        ChoosePlatform(argument.isNull() ? 1 : 3, arguments);
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platforms.isNull() ? QByteArray() : platforms);
+        QCOMPARE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), !platforms.isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformChoice)
+
+#include "test_platform_choice.moc"
