@@ -7,4 +7,5 @@ TEST_PACKAGES=(clang libclang-rt-dev valgrind appstream desktop-file-utils
     libx11-dev libxtst-dev lintian dpkg-dev file
     sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev pkg-config
     xvfb orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core gsettings-desktop-schemas
-    dconf-gsettings-backend libglib2.0-bin dbus-bin locales)
+    dconf-gsettings-backend libglib2.0-bin dbus-bin locales
+    gnome-shell fonts-cantarell kwin-wayland kwin-style-breeze plasma-wayland-protocols)

@@ -100,30 +100,6 @@ QString menuEntryApplication(bool wayland)
 
 } // namespace
 
-// Whether a key's release (by xkb keycode) has reached the window.
-class KeyReleaseSeen : public QObject {
-public:
-    KeyReleaseSeen(QWindow *window, quint32 keycode) : m_window(window), m_keycode(keycode)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::KeyRelease
-            && static_cast<QKeyEvent *>(event)->nativeScanCode() == m_keycode)
-            seen = true;
-        return false;
-    }
-
-private:
-    QWindow *m_window;
-    quint32 m_keycode;
-};
-
 // Ends the program's next modal window or box `delay` ms after it appears, by `end`, and
 // again every 300 ms while it stays: sway may not know the window yet, or not have given it
 // the keyboard. It acts from a timer, since the window runs a nested event loop.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <utility>
 
@@ -38,4 +39,17 @@ inline void useRuntimeOf(const QString &state)
     const QString runtime = stateLine(state, QStringLiteral("runtime"));
     if (!runtime.isEmpty())
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+}
+
+// The variables that a test desktop's session gives the programs started in it, as its
+// fixture wrote them into STATE/environment, one NAME=value a line.
+inline QList<std::pair<QByteArray, QByteArray>> sessionEnvironment(const QString &state)
+{
+    QList<std::pair<QByteArray, QByteArray>> variables;
+    QFile file(QDir(state).filePath(QStringLiteral("environment")));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (const int equals = line.indexOf('='); equals > 0)
+                variables.append({line.left(equals), line.mid(equals + 1)});
+    return variables;
 }

@@ -161,3 +161,21 @@ start_session_bus() {
     launch dbus dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile
     wait_for 10 "the session bus" test -S "$socket"
 }
+
+# install_menu_entry BUILD: the build's menu entry and icons, in the home's data folder as the
+# package installs them in the system's; the entry starts the game built there, since GNOME
+# lists no entry whose program is missing. Its path is quoted, for a folder with spaces, and
+# escaped twice, as the desktop entry format reads a quoted argument of a string value.
+install_menu_entry() {
+    local build=$1 size program
+    program=$(printf '%s' "$build/zurbaty" | sed -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g')
+    mkdir -p "$XDG_DATA_HOME/applications"
+    {
+        grep -v '^Exec=' "$build/org.zurbaty.zurbaty.desktop"
+        printf 'Exec="%s"\n' "$program"
+    } >"$XDG_DATA_HOME/applications/org.zurbaty.zurbaty.desktop"
+    for size in 32 64 128 256; do
+        mkdir -p "$XDG_DATA_HOME/icons/hicolor/${size}x$size/apps"
+        cp "$build/icons/$size.png" "$XDG_DATA_HOME/icons/hicolor/${size}x$size/apps/zurbaty.png"
+    done
+}

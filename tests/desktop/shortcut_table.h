@@ -117,6 +117,30 @@ protected:
     }
 };
 
+// Whether a key's release (by xkb keycode) has reached the window.
+class KeyReleaseSeen : public QObject {
+public:
+    KeyReleaseSeen(QWindow *window, quint32 keycode) : m_window(window), m_keycode(keycode)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyRelease
+            && static_cast<QKeyEvent *>(event)->nativeScanCode() == m_keycode)
+            seen = true;
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+    quint32 m_keycode;
+};
+
 // Whether the program has seen the release of the US letter's key, so that what the key
 // was to do is done by now.
 inline bool releaseSeen(const KeyboardWitness &witness, char letter)

@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program on the desktops most players run, GNOME Shell and KDE Plasma's KWin, each a
+// Wayland session with Xwayland beside it (tests/desktop/gnome.sh and kde.sh, started by
+// CTest). The program chooses its platform as it does for a player there. The test sees the
+// windows as the desktop shows them, and types and clicks through the desktop.
+#include "gui_fixture.h"
+
+#include "desktop/fixture_state.h"
+#include "desktop/session_desktop.h"
+#include "desktop/shortcut_table.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QWindow>
+
+namespace {
+
+constexpr int LeftControl = 29, LeftShift = 42, Enter = 28, Space = 57;
+
+QString sessionState() { return QString::fromLocal8Bit(qgetenv("ZURBATY_SESSION_STATE")); }
+
+// The title-bar buttons that each window's design gives it, besides close.
+struct DesignedButtons {
+    Secondary window;
+    bool minimise;
+    bool maximise;
+};
+
+// The name the menu entry gives the game.
+QString menuEntryName()
+{
+    QFile entry(QStringLiteral(ZURBATY_DESKTOP_ENTRY));
+    if (entry.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : entry.readAll().split('\n'))
+            if (line.startsWith("Name="))
+                return QString::fromUtf8(line.mid(qstrlen("Name=")));
+    return {};
+}
+
+} // namespace
+
+class TestGnomeKde : public GuiTest {
+    Q_OBJECT
+
+    std::unique_ptr<SessionDesktop> desktop = SessionDesktop::open(sessionState());
+    int group = 0; // the active layout
+
+    void press(int key)
+    {
+        desktop->key(key, true);
+        desktop->key(key, false);
+    }
+
+    void pressWithControl(int key)
+    {
+        desktop->key(LeftControl, true);
+        press(key);
+        desktop->key(LeftControl, false);
+    }
+
+    DesktopKeyboard desktopKeyboard()
+    {
+        return {
+            [this](const KeyboardLayouts &layouts) {
+                QVERIFY(desktop->setLayouts(layouts.layouts, layouts.variants, layouts.group));
+            },
+            [this](int key) { press(key); },
+            [this](int key) { pressWithControl(key); },
+            [this](QWidget *window) { focus(window); },
+        };
+    }
+
+    // The window as the desktop shows it, once it does.
+    ShownWindow shownWindow(const QWidget *window)
+    {
+        ShownWindow shown;
+        static_cast<void>(QTest::qWaitFor([&] {
+            shown = desktop->window(window->windowTitle());
+            return shown.found && !shown.frame.isEmpty();
+        }, 10000)); // the caller sees whether it was found
+        return shown;
+    }
+
+    // Whether the keyboard is on the window: a Shift pressed now arrives there.
+    bool hasKeyboard(QWidget *window, int milliseconds = 1000)
+    {
+        KeyReleaseSeen shift(window->windowHandle(), LeftShift + 8);
+        QElapsedTimer since;
+        since.start();
+        do {
+            press(LeftShift);
+            if (QTest::qWaitFor([&] { return shift.seen; }, 300))
+                return true;
+        } while (since.elapsed() < milliseconds);
+        return false;
+    }
+
+    // The keyboard given to the window as a person gives it, by choosing the window.
+    void focus(QWidget *window)
+    {
+        const bool focused = QTest::qWaitFor([&] {
+            return desktop->activate(window->windowTitle()) && hasKeyboard(window, 500);
+        }, 10000);
+        QVERIFY2(focused, qPrintable(QStringLiteral("the keyboard is not on %1 but on %2")
+                                         .arg(window->windowTitle(),
+                                              QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title()
+                                                                             : QStringLiteral("no window of the program"))));
+    }
+
+    // Opens the window or box as a mouse player does and runs `look` while it is open; then
+    // ends it.
+    void lookWhileOpen(Secondary window, const std::function<void(QWidget *)> &look)
+    {
+        watcher->onWindow = [look](QDialog *opened) {
+            look(opened);
+            opened->done(QDialog::Accepted);
+        };
+        watcher->onBox = look;
+        openSecondary(window);
+    }
+
+    void startOnTheDesktop()
+    {
+        FigureKind = FigureMatch;
+        CreateForms();
+        fmMain->show();
+        focus(fmMain);
+    }
+
+    // A point of the main window's content that the window does not cover. Qt has the
+    // content's place from the frame's extents that the desktop gave it.
+    QPoint uncoveredPointOfMainWindow(const QRect &covered)
+    {
+        const QRect main = fmMain->geometry().adjusted(8, 8, -8, -8);
+        for (const QPoint point : {main.bottomLeft(), main.bottomRight(), main.topLeft(), main.topRight()})
+            if (!covered.contains(point))
+                return point;
+        return {};
+    }
+
+    void screenshot(const QString &name)
+    {
+        QTest::qWait(300); // for the desktop to draw what it was last told
+        desktop->screenshot(sessionState() + QStringLiteral("/%1-%2.png").arg(desktop->name(), QString(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(desktop, "no desktop session: run through CTest, which starts tests/desktop/gnome.sh or kde.sh");
+        qInfo("%s, the program on %s", qPrintable(desktop->name()), qPrintable(QGuiApplication::platformName()));
+    }
+
+    void cleanup()
+    {
+        desktop->setLayouts("us", "", 0);
+        GuiTest::cleanup();
+    }
+
+    // Ctrl with each letter key on a Latin and on a Cyrillic layout: exactly its command, or nothing.
+    void shortcutsByKeyPlace_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < shortcutLayouts().size(); ++row)
+            if (qstrcmp(shortcutLayouts()[row].name, "us") == 0 || qstrcmp(shortcutLayouts()[row].name, "ru") == 0)
+                QTest::newRow(shortcutLayouts()[row].name) << row;
+    }
+
+    void shortcutsByKeyPlace()
+    {
+        QFETCH(int, row);
+        startOnTheDesktop();
+        verifyShortcutRow(desktopKeyboard(), *watcher, row);
+    }
+
+    // The end of a game played by keyboard: the box takes no command, and Enter ends it.
+    void endOfGameBoxByKeyboard()
+    {
+        startOnTheDesktop();
+        pressWithControl(keyOf('n'));
+        QTRY_VERIFY(FigureCount > 0);
+        verifyEndBoxTakesNoCommand(desktopKeyboard(), *watcher);
+        verifyLook(Look::Idle);
+
+        pressWithControl(keyOf('n'));
+        QTRY_VERIFY(FigureCount > 0);
+        cutHeapTo(1);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fmMain->b1));
+        bool endedByEnter = false;
+        watcher->onBox = [&](QMessageBox *box) {
+            QVERIFY2(hasKeyboard(box, 5000), "the box does not have the keyboard");
+            press(Enter);
+            endedByEnter = QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
+        };
+        press(Space); // on "1": the human takes the last figure
+        QTRY_COMPARE(watcher->boxes.size(), 2);
+        QVERIFY(endedByEnter);
+        verifyLook(Look::Idle);
+    }
+
+    // Every window of the game is shown as the menu entry's, with its name: one entry for the game.
+    void windowsBelongToTheMenuEntry_data()
+    {
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox,
+                          Secondary::ErrorBox});
+    }
+
+    void windowsBelongToTheMenuEntry()
+    {
+        QFETCH(Secondary, window);
+        const QString expected = menuEntryName();
+        QCOMPARE(expected, QStringLiteral("Зурбаты"));
+        startOnTheDesktop();
+        QCOMPARE(shownWindow(fmMain).application, expected);
+        QString application;
+        QStringList applications;
+        const auto look = [&](QWidget *opened) {
+            application = shownWindow(opened).application;
+            applications = desktop->applications();
+        };
+        lookWhileOpen(window, look);
+        QTRY_VERIFY(!applications.isEmpty());
+        QCOMPARE(application, expected);
+        QCOMPARE(applications, QStringList{expected});
+    }
+
+    // Each secondary window and box opens over the main window with the keyboard, and keeps
+    // it when the player clicks the main window, which it blocks.
+    void dialogsStayWithTheGame_data()
+    {
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox,
+                          Secondary::ErrorBox});
+    }
+
+    void dialogsStayWithTheGame()
+    {
+        QFETCH(Secondary, window);
+        startOnTheDesktop();
+        QStringList faults;
+        bool looked = false;
+        const auto look = [&](QWidget *opened) {
+            const ShownWindow shown = shownWindow(opened);
+            const ShownWindow main = shownWindow(fmMain);
+            if (!main.frame.contains(shown.frame.center()))
+                faults << QStringLiteral("opened at %1,%2 %3x%4 beside the main window at %5,%6 %7x%8")
+                              .arg(shown.frame.x()).arg(shown.frame.y()).arg(shown.frame.width()).arg(shown.frame.height())
+                              .arg(main.frame.x()).arg(main.frame.y()).arg(main.frame.width()).arg(main.frame.height());
+            if (shown.stackPosition < main.stackPosition)
+                faults << QStringLiteral("opened below the main window");
+            if (!hasKeyboard(opened, 5000))
+                faults << QStringLiteral("opened without the keyboard");
+            screenshot(QLatin1String(nameOf(window)));
+            desktop->click(uncoveredPointOfMainWindow(shown.frame));
+            QTest::qWait(500);
+            if (!hasKeyboard(opened, 3000))
+                faults << QStringLiteral("lost the keyboard to the main window clicked");
+            looked = true;
+        };
+        lookWhileOpen(window, look);
+        QTRY_VERIFY(looked);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // No window offers a minimise or maximise that its design lacks; each offers close.
+    void onlyTheDesignedButtons_data()
+    {
+        QTest::addColumn<Secondary>("window");
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("maximise");
+        const DesignedButtons windows[] = {
+            {Secondary::Settings, true, true}, {Secondary::Rules, false, false}, {Secondary::About, false, false},
+            {Secondary::EndOfGameBox, false, false}, {Secondary::ErrorBox, false, false}};
+        for (const DesignedButtons &designed : windows)
+            QTest::newRow(nameOf(designed.window)) << designed.window << designed.minimise << designed.maximise;
+    }
+
+    void onlyTheDesignedButtons()
+    {
+        QFETCH(Secondary, window);
+        QFETCH(bool, minimise);
+        QFETCH(bool, maximise);
+        startOnTheDesktop();
+        const ShownWindow main = shownWindow(fmMain);
+        QVERIFY(main.canMinimise && main.canMaximise && main.canClose);
+        ShownWindow shown;
+        const auto look = [&](QWidget *opened) { shown = shownWindow(opened); };
+        lookWhileOpen(window, look);
+        QTRY_VERIFY(shown.found);
+        QVERIFY(shown.canClose);
+        // KWin's policy, whatever the window asks (X11Window::isMinimizable and isMaximizable,
+        // 5.27 and 6 alike); minimised, such a window takes the game down with it.
+        const bool kwin = desktop->name() == QLatin1String("kde");
+        if (kwin && !maximise && window == Secondary::Rules)
+            QEXPECT_FAIL("", "KWin offers maximise on every window that can be resized", Continue);
+        QCOMPARE(shown.canMaximise, maximise);
+        if (kwin && !minimise)
+            QEXPECT_FAIL("", "KWin offers minimise on every normal window and dialog", Continue);
+        QCOMPARE(shown.canMinimise, minimise);
+    }
+
+    // However a modal window gets minimised, the player gets it back, with the keyboard, by
+    // going to the game's main window; and then plays on.
+    void minimisedWindowComesBackWithTheGame_data()
+    {
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox});
+    }
+
+    void minimisedWindowComesBackWithTheGame()
+    {
+        QFETCH(Secondary, window);
+        startOnTheDesktop();
+        QStringList faults;
+        bool looked = false;
+        const auto look = [&](QWidget *opened) {
+            QVERIFY(shownWindow(opened).found);
+            QVERIFY(desktop->minimise(opened->windowTitle()));
+            QTest::qWait(500);
+            QVERIFY(desktop->activate(fmMain->windowTitle()));
+            const bool back = QTest::qWaitFor([&] {
+                const ShownWindow shown = desktop->window(opened->windowTitle());
+                return shown.found && !shown.minimised && !desktop->window(fmMain->windowTitle()).minimised;
+            }, 5000);
+            if (!back) {
+                const ShownWindow shown = desktop->window(opened->windowTitle());
+                const ShownWindow main = desktop->window(fmMain->windowTitle());
+                faults << QStringLiteral("still minimised (minimised %1, focused %2; the main window minimised %3, focused %4)")
+                              .arg(shown.minimised).arg(shown.focused).arg(main.minimised).arg(main.focused);
+            }
+            else if (!hasKeyboard(opened, 5000))
+                faults << QStringLiteral("back without the keyboard");
+            looked = true;
+        };
+        lookWhileOpen(window, look);
+        QTRY_VERIFY(looked);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        focus(fmMain);
+        pressWithControl(keyOf('n'));
+        QTRY_VERIFY(FigureCount > 0);
+    }
+
+    // The end box is wide enough for its caption, in the desktop's title font, beside its
+    // title bar's buttons.
+    void endBoxShowsItsCaptionWhole()
+    {
+        startOnTheDesktop();
+        ShownWindow shown;
+        int titleBar = 0; // as the desktop says, or else the frame's extents that it gave Qt
+        watcher->onBox = [&](QMessageBox *box) {
+            static_cast<void>(QTest::qWaitFor([&] {
+                shown = shownWindow(box);
+                titleBar = std::max(shown.titleBar, box->geometry().y() - box->frameGeometry().y());
+                return titleBar > 0;
+            }, 5000)); // once the desktop has framed the window
+            screenshot(QStringLiteral("end-of-game-caption"));
+        };
+        openSecondary(Secondary::EndOfGameBox);
+        QTRY_VERIFY(shown.found);
+        QCOMPARE(shown.title, QStringLiteral("Завершение игры"));
+        // Close, the ones the desktop offers besides, and on KDE Breeze's window menu on the left.
+        const int buttons = 1 + shown.canMinimise + shown.canMaximise + (desktop->name() == QLatin1String("kde"));
+        QVERIFY2(titleBar > 0, "no title bar");
+        QVERIFY2(shown.titleWidth + buttons * titleBar <= shown.frame.width(),
+                 qPrintable(QStringLiteral("a caption %1 wide and %2 buttons %3 high in a title bar %4 wide")
+                                .arg(shown.titleWidth).arg(buttons).arg(titleBar).arg(shown.frame.width())));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    const QString state = sessionState();
+    if (stateLine(state, QStringLiteral("desktop")).isEmpty()) {
+        std::fprintf(stderr, "no desktop session: run through CTest, which starts tests/desktop/gnome.sh or kde.sh\n");
+        return 1;
+    }
+    // As the session gives them to a program started from its menu.
+    for (const auto &[name, value] : sessionEnvironment(state))
+        qputenv(name.constData(), value);
+    qunsetenv("QT_QPA_PLATFORM");
+    keepHomeIn(state);
+    useRuntimeOf(state);
+    ChoosePlatform(argc, argv);
+    QApplication application(argc, argv);
+    TestGnomeKde test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_gnome_kde.moc"
