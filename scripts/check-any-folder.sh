@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The test desktops where a Russian contributor keeps a clone: a copy of this work tree at a
 # 100-byte path of Cyrillic letters and spaces, configured and run under ru_RU.UTF-8. There
-# the screen reader's tests run through CTest, and the desktop (with PipeWire, whose session
-# bus has an address built from a path) and the Wayland desktop start and stop.
+# the screen reader's and GNOME's tests run through CTest (GNOME's menu entry names the game by
+# that path), and the desktop (with PipeWire, whose session bus has an address built from a
+# path), the Wayland desktop and KDE's start and stop.
 # Usage: scripts/check-any-folder.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,10 +23,17 @@ export LANG=ru_RU.UTF-8
 unset LC_ALL LANGUAGE
 build="$copy/build"
 cmake -S "$copy" -B "$build" -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" --target zurbaty test_screen_reader -j"$(nproc)" >/dev/null
-(cd "$build" && ctest --output-on-failure -R screen_reader)
-for desktop in "desktop.sh pipewire" wayland.sh; do
-    set -- $desktop
-    bash "$copy/tests/desktop/$1" start "$build/tests/fixture-check" ${2:-}
-    bash "$copy/tests/desktop/$1" stop "$build/tests/fixture-check"
+cmake --build "$build" --target zurbaty test_screen_reader test_gnome_kde -j"$(nproc)" >/dev/null
+(cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome')
+for desktop in desktop.sh wayland.sh kde.sh; do
+    case $desktop in
+    desktop.sh) set -- pipewire ;;
+    kde.sh) set -- "$build" ;;
+    *) set -- ;;
+    esac
+    # A start that fails leaves what it started to the stop, before the copy goes.
+    status=0
+    bash "$copy/tests/desktop/$desktop" start "$build/tests/fixture-check" "$@" || status=$?
+    bash "$copy/tests/desktop/$desktop" stop "$build/tests/fixture-check"
+    [ $status -eq 0 ] || exit $status
 done

@@ -44,18 +44,19 @@ start)
     write_settings
     mkdir -p "$state/bin"
     cp "$(command -v kwin_wayland)" "$state/bin/kwin_wayland"
-    # KWin starts the program named last once Xwayland is up, with the session's variables.
-    cat >"$state/bin/report-session" <<REPORT
+    # KWin starts the program named last once Xwayland is up, with the session's variables. It
+    # splits that command at spaces, so the program lies in the runtime folder, whose path has none.
+    cat >"$runtime/report-session" <<REPORT
 #!/bin/sh
 echo "\$XAUTHORITY" >"$state/xauthority"
 echo "\$DISPLAY" >"$state/display.new" && mv "$state/display.new" "$state/display"
 exec sleep infinity
 REPORT
-    chmod +x "$state/bin/report-session"
+    chmod +x "$runtime/report-session"
     launch kwin env -u QT_QPA_PLATFORM -u KDE_FULL_SESSION -u KDE_SESSION_VERSION XDG_CURRENT_DESKTOP=KDE \
         KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
         "$state/bin/kwin_wayland" --virtual --width 1280 --height 1024 --socket zurbaty-kde --no-lockscreen \
-        --xwayland "$state/bin/report-session"
+        --xwayland "$runtime/report-session"
     wait_for 60 "KWin's Xwayland" test -s "$state/display"
     wait_for 20 "KWin's scripting" gdbus call --session -d org.kde.KWin -o /Scripting \
         -m org.freedesktop.DBus.Introspectable.Introspect
