@@ -20,8 +20,12 @@ source "$here/processes.sh"
 
 processes=(gnome-shell dbus system-bus)
 
+# The driver goes among the system's extensions, in the runtime folder: GNOME Shell 48 fails
+# to import an extension from a folder whose path holds letters beyond ASCII (it reads the
+# path's bytes as Latin-1), and the runtime folder's path has none. That can go once the
+# shell imports from such a path: the any-folder check runs this fixture from one.
 install_driver() {
-    local folder="$XDG_DATA_HOME/gnome-shell/extensions/driver@tests.zurbaty.org" major
+    local folder="$runtime/data/gnome-shell/extensions/driver@tests.zurbaty.org" major
     major=$(gnome-shell --version | sed 's/[^0-9]*\([0-9]*\).*/\1/')
     mkdir -p "$folder"
     cp "$here/gnome-shell/metadata.json" "$here/gnome-shell/driver.js" "$folder/"
@@ -89,6 +93,7 @@ start)
     install_driver
     write_settings
     launch gnome-shell env GSETTINGS_BACKEND=keyfile XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
+        XDG_DATA_DIRS="$runtime/data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
         gnome-shell --wayland --headless --virtual-monitor 1280x1024 --wayland-display=zurbaty-gnome
     wait_for 60 "GNOME Shell's driver" sh -c "gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
         -m org.gnome.Shell.Eval 'zurbatyDriver.windows(0)' | grep -q '^(true'"
