@@ -26,17 +26,6 @@ struct DesignedButtons {
     bool maximise;
 };
 
-// The name the menu entry gives the game.
-QString menuEntryName()
-{
-    QFile entry(QStringLiteral(ZURBATY_DESKTOP_ENTRY));
-    if (entry.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : entry.readAll().split('\n'))
-            if (line.startsWith("Name="))
-                return QString::fromUtf8(line.mid(qstrlen("Name=")));
-    return {};
-}
-
 } // namespace
 
 class TestGnomeKde : public GuiTest {
@@ -208,7 +197,7 @@ private slots:
     void windowsBelongToTheMenuEntry()
     {
         QFETCH(Secondary, window);
-        const QString expected = menuEntryName();
+        const QString expected = menuEntryValue("Name");
         QCOMPARE(expected, QStringLiteral("Зурбаты"));
         startOnTheDesktop();
         QCOMPARE(shownWindow(fmMain).application, expected);

@@ -152,17 +152,6 @@ private:
 // Where KWin's scripts send their answers: this process's own name on the session bus.
 constexpr char ReportService[] = "org.zurbaty.Tests";
 
-// The menu entry's key, as the test's build wrote it.
-QString menuEntryValue(const char *key)
-{
-    QFile entry(QStringLiteral(ZURBATY_DESKTOP_ENTRY));
-    if (entry.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : entry.readAll().split('\n'))
-            if (line.startsWith(QByteArray(key) + '='))
-                return QString::fromUtf8(line.mid(qstrlen(key) + 1));
-    return {};
-}
-
 } // namespace
 
 class ScriptReports : public QObject {
@@ -422,6 +411,17 @@ private:
 };
 
 } // namespace
+
+// The menu entry's key, as the test's build wrote it.
+QString menuEntryValue(const char *key)
+{
+    QFile entry(QStringLiteral(ZURBATY_DESKTOP_ENTRY));
+    if (entry.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : entry.readAll().split('\n'))
+            if (line.startsWith(QByteArray(key) + '='))
+                return QString::fromUtf8(line.mid(qstrlen(key) + 1));
+    return {};
+}
 
 std::unique_ptr<SessionDesktop> SessionDesktop::open(const QString &state)
 {

@@ -47,3 +47,6 @@ public:
     virtual bool setLayouts(const char *layouts, const char *variants, int group) = 0;
     virtual void screenshot(const QString &path) = 0;
 };
+
+// The value of KEY in the menu entry that the test's build wrote ("Name", "StartupWMClass").
+QString menuEntryValue(const char *key);
