@@ -8,8 +8,9 @@
 # must build the .deb and apt must install it, and the installed game must start from its
 # data folder. Last, the .deb goes into a second minimal system of the same release that
 # never had a build package: apt installs it there, and the installed game plays a new
-# game's track (into SDL's disk driver). With --test-suite, `bash scripts/test.sh` runs in
-# the first system before anything else; --keep-package DIR copies the .deb built there
+# game's track (into SDL's disk driver). With --test-suite, `bash scripts/test.sh --once`
+# (the suite, the test desktops from a Cyrillic path, lintian) runs in the first system before
+# anything else; --keep-package DIR copies the .deb built there
 # into DIR; --also-install DEB plays that package too, on a clean system of its own.
 # Usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [RELEASE]
 set -euo pipefail
@@ -314,7 +315,7 @@ display=":$(cat "$display_file")"
 step "its mounts" mount_system "$system"
 step "clone of the commit under test" clone_commit
 if $test_suite; then
-    step "bash scripts/test.sh" in_system bash -c 'cd /root/zurbaty && bash scripts/test.sh'
+    step "bash scripts/test.sh --once" in_system bash -c 'cd /root/zurbaty && bash scripts/test.sh --once'
 fi
 step "bash scripts/play.sh: the window appears" play_from_readme
 step "bash scripts/package.sh and apt-get install ./...deb" package_and_install

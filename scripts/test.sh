@@ -5,8 +5,16 @@
 # and a leak check of a scripted session under valgrind; then the test desktops from a copy of
 # the work tree under a Cyrillic path with spaces, in a Russian locale; last, lintian on the
 # Debian package.
+# With --once: the suite once, then the test desktops and lintian; no sanitizer pass, fuzzing or
+# leak check, which test our own code the same on every release (a second release's check).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+once=false
+case ${1:-} in
+--once) once=true ;;
+"") ;;
+*) echo "usage: scripts/test.sh [--once]" >&2; exit 2 ;;
+esac
 source "$root/scripts/packages.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
@@ -29,19 +37,21 @@ cmake --build "$root/build" -j"$jobs"
 run_tests "$root/build"
 measured "$root/build"
 
-echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
-cmake --build "$root/build-sanitize" -j"$jobs"
-# Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
-run_tests "$root/build-sanitize" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
-measured "$root/build-sanitize"
+if ! $once; then
+    echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
+    cmake --build "$root/build-sanitize" -j"$jobs"
+    # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
+    run_tests "$root/build-sanitize" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+    measured "$root/build-sanitize"
 
-echo "== fuzzing"
-bash "$root/scripts/fuzz.sh" 30
+    echo "== fuzzing"
+    bash "$root/scripts/fuzz.sh" 30
 
-echo "== leak check"
-bash "$root/scripts/check-leaks.sh" "$root/build"
-bash "$root/scripts/check-leaks.sh" --planted "$root/build"
+    echo "== leak check"
+    bash "$root/scripts/check-leaks.sh" "$root/build"
+    bash "$root/scripts/check-leaks.sh" --planted "$root/build"
+fi
 
 echo "== test desktops from a folder of Cyrillic letters and spaces, in ru_RU.UTF-8"
 bash "$root/scripts/check-any-folder.sh"
