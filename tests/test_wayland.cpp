@@ -229,10 +229,17 @@ class TestWayland : public GuiTest {
                 fmMain->N7->trigger();
                 break;
             }
+            // Each key once the menu has taken the one before: on a loaded machine a key sent
+            // before the menu opened went to the menu bar instead.
             keyboard.press(Alt, group);
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fmMain->mnMain));
-            for (int key : {Right, Down, Down, Enter})
-                keyboard.press(key, group);
+            keyboard.press(Right, group);
+            QTRY_COMPARE(fmMain->mnMain->activeAction(), fmMain->N2->menuAction());
+            keyboard.press(Down, group);
+            QTRY_VERIFY(fmMain->N2->isVisible() && fmMain->N2->activeAction() == fmMain->N6);
+            keyboard.press(Down, group);
+            QTRY_COMPARE(fmMain->N2->activeAction(), fmMain->N7);
+            keyboard.press(Enter, group);
             break;
         default: keyboard.press(Space, group); // on "Сделать ход", the computer's last move
         }
