@@ -371,6 +371,37 @@ class TestDesktop : public GuiTest {
         return QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
     }
 
+    // A property of the window as the X server holds it, as xprop writes it out.
+    static QString propertyOf(QWidget *window, const QString &property)
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), property});
+        if (!xprop.waitForFinished())
+            return {};
+        return QString::fromLatin1(xprop.readAllStandardOutput());
+    }
+
+    // The actions the window manager allows the window (_NET_WM_ALLOWED_ACTIONS), which are
+    // the buttons openbox draws on its title bar.
+    static QStringList allowedActions(QWidget *window)
+    {
+        // _NET_WM_ALLOWED_ACTIONS(ATOM) = _NET_WM_ACTION_MOVE, _NET_WM_ACTION_CLOSE, ...
+        const QString answer = propertyOf(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+        const int equals = answer.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return {};
+        QStringList actions = answer.mid(equals + 1).split(QLatin1Char(','));
+        for (QString &action : actions)
+            action = action.trimmed();
+        return actions;
+    }
+
+    // Minimised by the window manager, not only in Qt's own record.
+    static bool iconic(QWidget *window)
+    {
+        return propertyOf(window, QStringLiteral("WM_STATE")).contains(QLatin1String("window state: Iconic"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -457,6 +488,106 @@ private slots:
         }
         activateMain();
         verifyLook(Look::Idle);
+    }
+
+    // No window offers a minimise or maximise that its design lacks; each offers close.
+    void onlyTheDesignedButtons_data()
+    {
+        QTest::addColumn<Secondary>("window");
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("maximise");
+        QTest::newRow("settings") << Secondary::Settings << true << true;
+        QTest::newRow("rules") << Secondary::Rules << false << false;
+        QTest::newRow("about") << Secondary::About << false << false;
+        QTest::newRow("end of game") << Secondary::EndOfGameBox << false << false;
+    }
+
+    void onlyTheDesignedButtons()
+    {
+        QFETCH(Secondary, window);
+        QFETCH(bool, minimise);
+        QFETCH(bool, maximise);
+        const QString close = QStringLiteral("_NET_WM_ACTION_CLOSE");
+        const QString iconify = QStringLiteral("_NET_WM_ACTION_MINIMIZE");
+        const QString zoom = QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ");
+        start();
+        QVERIFY(placed(fmMain));
+        const QStringList main = allowedActions(fmMain);
+        QVERIFY2(main.contains(close) && main.contains(iconify) && main.contains(zoom), qPrintable(main.join(' ')));
+        QStringList actions;
+        const auto look = [&](QWidget *opened) {
+            QVERIFY(placed(opened));
+            actions = allowedActions(opened);
+        };
+        if (window == Secondary::EndOfGameBox) {
+            activateMain();
+            newGame();
+            cutHeapTo(1);
+            watcher->onBox = look;
+            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+            QCOMPARE(watcher->boxes.size(), 1);
+        } else {
+            whileModal(window, [&] { look(dialogOf(window)); });
+        }
+        QVERIFY2(actions.contains(close), qPrintable(actions.join(' ')));
+        // openbox's rule, whatever the window asks (client.c, 3.6: "dont let mwm hints kill any
+        // buttons"); minimised, such a window takes the game down with it.
+        if (!maximise && window == Secondary::Rules)
+            QEXPECT_FAIL("", "openbox offers maximise on every window that can be resized", Continue);
+        QCOMPARE(actions.contains(zoom), maximise);
+        if (!minimise)
+            QEXPECT_FAIL("", "openbox offers minimise on every normal window and dialog", Continue);
+        QCOMPARE(actions.contains(iconify), minimise);
+    }
+
+    // However a modal window gets minimised, the player gets it back, with the keyboard, by
+    // going to the game's main window; and then plays on.
+    void minimisedWindowComesBackWithTheGame_data()
+    {
+        QTest::addColumn<Secondary>("window");
+        for (Secondary window : {Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox})
+            QTest::newRow(nameOf(window)) << window;
+    }
+
+    void minimisedWindowComesBackWithTheGame()
+    {
+        QFETCH(Secondary, window);
+        start();
+        QString fault = QStringLiteral("never opened");
+        const auto look = [&](QWidget *opened) {
+            QVERIFY(placed(opened));
+            keyboard.minimise(opened->winId());
+            if (!QTest::qWaitFor([&] { return iconic(opened) && iconic(fmMain); }, 5000)) {
+                fault = QStringLiteral("minimised alone");
+                return;
+            }
+            // Qt reads the window manager's news as it comes; restored before it has, the main
+            // window would never have been minimised for Qt. A player takes longer than this.
+            QTest::qWait(500);
+            // As the window list or Alt+Tab goes there: the window manager is asked to.
+            QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"),
+                                                         QStringLiteral("0x%1").arg(fmMain->winId(), 0, 16)});
+            if (!QTest::qWaitFor([&] { return !opened->isMinimized() && opened->isVisible() && !fmMain->isMinimized(); }, 5000))
+                fault = QStringLiteral("still minimised");
+            else if (!QTest::qWaitFor([&] { return keyboard.focusedWindow() == opened->winId(); }, 5000))
+                fault = QStringLiteral("back without the keyboard");
+            else
+                fault.clear();
+        };
+        if (window == Secondary::EndOfGameBox) {
+            activateMain();
+            newGame();
+            cutHeapTo(1);
+            watcher->onBox = look;
+            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+            QCOMPARE(watcher->boxes.size(), 1);
+        } else {
+            whileModal(window, [&] { look(dialogOf(window)); });
+        }
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        focus(fmMain);
+        press('n');
+        QTRY_VERIFY(FigureCount > 0);
     }
 
     // A mouse user sees the chosen picture's red frame whole and no other; once the keyboard

@@ -58,3 +58,9 @@ void X11Keyboard::giveFocus(unsigned long window) const
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     XSync(m_display, False);
 }
+
+void X11Keyboard::minimise(unsigned long window) const
+{
+    XIconifyWindow(m_display, window, DefaultScreen(m_display));
+    XSync(m_display, False);
+}

@@ -23,6 +23,8 @@ public:
     unsigned long focusedWindow() const;
     // Gives the window the input focus, as a click into it makes the window manager do.
     void giveFocus(unsigned long window) const;
+    // Asks the window manager to minimise the window, as its title bar's minimise button does.
+    void minimise(unsigned long window) const;
 
 private:
     _XDisplay *m_display = nullptr;
