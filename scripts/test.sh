@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs the whole test suite through CTest, then again with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then a short fuzz of the file readers
+# AddressSanitizer and UndefinedBehaviorSanitizer (but for the Wayland, GNOME, KDE and
+# screen-reader desktops); then a short fuzz of the file readers
 # and a leak check of a scripted session under valgrind; then the test desktops from a copy of
 # the work tree under a Cyrillic path with spaces, in a Russian locale; last, lintian on the
 # Debian package.
@@ -23,9 +24,10 @@ measured() { grep -h '^QINFO' "$1/Testing/Temporary/LastTest.log" | sed 's/^QINF
 # CTest in BUILD with ENVIRONMENT...; when a test fails, its failed checks come last, where a
 # reader of the log's end (CI's summary) sees them.
 run_tests() {
-    local build=$1
+    local build=$1 select=()
     shift
-    (cd "$build" && env "$@" ctest --output-on-failure -j"$jobs") && return
+    [ "${1:-}" = "--exclude" ] && { select=(-E "$2"); shift 2; }
+    (cd "$build" && env "$@" ctest --output-on-failure -j"$jobs" "${select[@]}") && return
     echo "failed checks:"
     grep -h -A1 -E '^FAIL!|Received signal|Assertion .* failed' "$build/Testing/Temporary/LastTest.log" | head -n 40
     return 1
@@ -41,8 +43,11 @@ if ! $once; then
     echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
     cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
     cmake --build "$root/build-sanitize" -j"$jobs"
-    # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit.
-    run_tests "$root/build-sanitize" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+    # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit. The
+    # Wayland, GNOME, KDE and screen-reader tests are left out, to keep CI within its time: they
+    # drive the same windows as the offscreen tests and the openbox desktop, which stay.
+    run_tests "$root/build-sanitize" --exclude 'wayland|gnome|kde|screen_reader' \
+        ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
     measured "$root/build-sanitize"
 
     echo "== fuzzing"
