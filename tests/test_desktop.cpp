@@ -402,6 +402,21 @@ class TestDesktop : public GuiTest {
         return propertyOf(window, QStringLiteral("WM_STATE")).contains(QLatin1String("window state: Iconic"));
     }
 
+    // Opens the window or box, runs `look` on it while it is open, and ends it.
+    void lookWhileOpen(Secondary window, const std::function<void(QWidget *)> &look)
+    {
+        if (window != Secondary::EndOfGameBox) {
+            whileModal(window, [&] { look(dialogOf(window)); });
+            return;
+        }
+        activateMain();
+        newGame();
+        cutHeapTo(1);
+        watcher->onBox = look;
+        QTest::mouseClick(fmMain->b1, Qt::LeftButton);
+        QCOMPARE(watcher->boxes.size(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -519,16 +534,9 @@ private slots:
             QVERIFY(placed(opened));
             actions = allowedActions(opened);
         };
-        if (window == Secondary::EndOfGameBox) {
-            activateMain();
-            newGame();
-            cutHeapTo(1);
-            watcher->onBox = look;
-            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-            QCOMPARE(watcher->boxes.size(), 1);
-        } else {
-            whileModal(window, [&] { look(dialogOf(window)); });
-        }
+        lookWhileOpen(window, look);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(actions.contains(close), qPrintable(actions.join(' ')));
         // openbox's rule, whatever the window asks (client.c, 3.6: "dont let mwm hints kill any
         // buttons"); minimised, such a window takes the game down with it.
@@ -574,16 +582,9 @@ private slots:
             else
                 fault.clear();
         };
-        if (window == Secondary::EndOfGameBox) {
-            activateMain();
-            newGame();
-            cutHeapTo(1);
-            watcher->onBox = look;
-            QTest::mouseClick(fmMain->b1, Qt::LeftButton);
-            QCOMPARE(watcher->boxes.size(), 1);
-        } else {
-            whileModal(window, [&] { look(dialogOf(window)); });
-        }
+        lookWhileOpen(window, look);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         focus(fmMain);
         press('n');
