@@ -10,8 +10,8 @@
 # never had a build package: apt installs it there, and the installed game plays a new
 # game's track (into SDL's disk driver). With --test-suite, `bash scripts/test.sh --once`
 # (the suite, the test desktops from a Cyrillic path, lintian) runs in the first system before
-# anything else; --keep-package DIR copies the .deb built there
-# into DIR; --also-install DEB plays that package too, on a clean system of its own.
+# anything else; --keep-package DIR copies the .deb built there into DIR; --also-install DEB
+# plays that package too, on a clean system of its own.
 # Usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [RELEASE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -229,8 +229,8 @@ class TestWayland : public GuiTest {
                 fmMain->N7->trigger();
                 break;
             }
-            // Each key once the menu has taken the one before: on a loaded machine a key sent
-            // before the menu opened went to the menu bar instead.
+            // Each key once the menu has taken the one before, so that how fast the menu opens
+            // on a loaded machine does not decide where a key goes.
             keyboard.press(Alt, group);
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fmMain->mnMain));
             keyboard.press(Right, group);
