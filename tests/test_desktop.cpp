@@ -552,9 +552,7 @@ private slots:
     // going to the game's main window; and then plays on.
     void minimisedWindowComesBackWithTheGame_data()
     {
-        QTest::addColumn<Secondary>("window");
-        for (Secondary window : {Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox})
-            QTest::newRow(nameOf(window)) << window;
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox});
     }
 
     void minimisedWindowComesBackWithTheGame()
