@@ -7,7 +7,7 @@
 
 #include "desktop/fixture_state.h"
 #include "desktop/shortcut_table.h"
-#include "desktop/x11_keyboard.h"
+#include "desktop/x11_focus.h"
 #include "picture_box.h"
 #include "radio_group.h"
 
@@ -303,14 +303,7 @@ class TestDesktop : public GuiTest {
     // little after Qt has taken a window as active.
     void focus(QWidget *window)
     {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        // openbox may refuse an activation it takes for focus stealing; a person would click.
-        if (!QTest::qWaitFor([&] { return keyboard.focusedWindow() == window->winId(); }, 2000)) {
-            qInfo("openbox did not give %s the input focus: given as a click gives it", qPrintable(window->windowTitle()));
-            keyboard.giveFocus(window->winId());
-        }
-        QVERIFY2(QTest::qWaitFor([&] { return keyboard.focusedWindow() == window->winId(); }),
+        QVERIFY2(giveKeyboardTo(keyboard, window),
                  qPrintable(QStringLiteral("the input focus is not on %1").arg(window->windowTitle())));
     }
 

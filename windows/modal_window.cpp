@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWindow>
 #include <algorithm>
 
@@ -31,6 +32,30 @@ void keepAboveMainWindow(QWidget *window)
         window->windowHandle()->setTransientParent(fmMain->windowHandle());
 }
 
+// Enter, from the main keys or the keypad, on a window whose focus is not on a push button: the
+// window's default button is pressed, as a dialog does under Qt's own theme. Qt's GNOME and
+// gtk3 themes let Return and Enter press the focused control of any kind, as GTK does: a
+// focused radio button, or the group box around a focused figure, would take the key, and the
+// default button would never see it. So the key is taken at the window, before any control.
+bool pressDefaultButton(QWidget *window, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier)
+                       || (key->key() == Qt::Key_Enter && key->modifiers() == Qt::KeypadModifier);
+    if (!enter || qobject_cast<QPushButton *>(window->focusWidget()))
+        return false;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible()) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // Qt Wayland may report a window's activation after the window has ended. Activating a hidden
@@ -42,8 +67,16 @@ void TModalWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     keepAboveMainWindow(this);
+    windowHandle()->installEventFilter(this);
     if (m_focusWhenEnded && focusWidget() != m_focusWhenEnded)
         m_focusWhenEnded->setFocus();
+}
+
+bool TModalWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && pressDefaultButton(this, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 // Desktops write a title in a bold font larger than the box's own, and cut one that does not
@@ -70,10 +103,15 @@ void TMessageBox::makeRoomForCaption()
 void TMessageBox::showEvent(QShowEvent *event)
 {
     makeRoomForCaption();
-    // Orca 48 reads a box's title and the button with the focus, not the box's text: so the
-    // buttons describe themselves with it.
-    for (QAbstractButton *button : buttons())
+    for (QAbstractButton *button : buttons()) {
+        // Desktop themes give the standard buttons pictures and access letters ("&OK").
+        button->setIcon(QIcon());
+        if (button == this->button(QMessageBox::Ok))
+            button->setText(QStringLiteral("OK"));
+        // Orca 48 reads a box's title and the button with the focus, not the box's text: so
+        // the buttons describe themselves with it.
         button->setAccessibleDescription(text());
+    }
     QMessageBox::showEvent(event);
     keepAboveMainWindow(this);
     windowHandle()->installEventFilter(this);
@@ -150,6 +188,8 @@ void TModalWindow::closeEvent(QCloseEvent *event)
 // with it.
 bool TMessageBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && pressDefaultButton(this, event))
+        return true;
     if (watched != windowHandle() || event->type() != QEvent::Close)
         return QMessageBox::eventFilter(watched, event);
     QCoreApplication::sendEvent(this, event);

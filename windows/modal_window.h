@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A secondary window shown modally: Esc does nothing, and however it is ended (its OK
-// button, Enter, the title bar's close, which gives the OK result) it is only hidden. Its
+// A secondary window shown modally: Esc does nothing, Enter presses the default button unless a
+// push button has the focus, and however it is ended (its OK button, Enter, the title bar's
+// close, which gives the OK result) it is only hidden. Its
 // platform window stays for the program's life, except on X11. It and the program's message
 // boxes tell the desktop that they stand above the main window, so that a tiling desktop
 // floats them at their own size and GNOME and KDE keep them with the game.
@@ -22,13 +23,14 @@ protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QWidget> m_focusWhenEnded;
 };
 
-// A message box of the program, shown where a box without a parent window is shown, and
-// ended by hiding, as the secondary windows are.
+// A message box of the program, shown where a box without a parent window is shown, with a
+// plain "OK" under every desktop's theme, and ended by hiding, as the secondary windows are.
 class TMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;

@@ -69,6 +69,10 @@ start)
     fresh_state $sound_processes openbox xorg
     start_x_server xorg Xorg -config "$here/xorg.conf" -configdir "$state" -novtswitch -sharevts \
         -logfile "$state/xorg.log.full"
+    # The keyboard map of a player's X server, whose keycodes follow evdev: without input
+    # devices Xorg starts with the older xfree86 ones, which differ beyond the main keys
+    # (the arrows, keypad Enter).
+    setxkbmap -rules evdev -model pc105 -layout us
     start_openbox
     sound_start
     echo "$DISPLAY" >"$state/display"

@@ -53,9 +53,11 @@ unsigned long X11Keyboard::focusedWindow() const
     return window;
 }
 
-void X11Keyboard::giveFocus(unsigned long window) const
+void X11Keyboard::click(int x, int y) const
 {
-    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     XSync(m_display, False);
 }
 

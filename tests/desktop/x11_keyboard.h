@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The X server's keyboard, used as a person uses it: keys pressed at their physical place
 // (by keycode, through XTest), and the layout switched as a layout indicator does (by
-// locking an XKB group). Kept apart from Qt: Xlib's macros clash with Qt's names.
+// locking an XKB group); and the pointer's click, which gives a window the keyboard. Kept apart from Qt: Xlib's macros clash with Qt's names.
 #pragma once
 
 struct _XDisplay;
@@ -21,8 +21,8 @@ public:
     int lockedGroup() const;
     // The window that has the X server's input focus, where pressed keys go.
     unsigned long focusedWindow() const;
-    // Gives the window the input focus, as a click into it makes the window manager do.
-    void giveFocus(unsigned long window) const;
+    // The pointer's first button clicked at the place of the screen, as a person clicks there.
+    void click(int x, int y) const;
     // Asks the window manager to minimise the window, as its title bar's minimise button does.
     void minimise(unsigned long window) const;
 
