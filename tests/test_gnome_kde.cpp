@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int LeftControl = 29, LeftShift = 42, Enter = 28, Space = 57;
+constexpr int LeftControl = 29, LeftShift = 42, Enter = 28, Space = 57, Tab = 15, KeypadEnter = 96, Left = 105,
+              Right = 106;
 
 QString sessionState() { return QString::fromLocal8Bit(qgetenv("ZURBATY_SESSION_STATE")); }
 
@@ -185,6 +186,48 @@ private slots:
         QTRY_COMPARE(watcher->boxes.size(), 2);
         QVERIFY(endedByEnter);
         verifyLook(Look::Idle);
+    }
+
+    // The settings opened by keyboard and closed by Enter wherever the arrows or Tab put the
+    // focus, under the platform theme the desktop's session gives the program.
+    void settingsClosedByEnter_data()
+    {
+        QTest::addColumn<int>("move");
+        QTest::addColumn<int>("enter");
+        QTest::addColumn<QByteArray>("focused"); // the accessible name or text of the focused control
+        QTest::newRow("Right, Enter") << Right << Enter << QByteArray("Ключи");
+        QTest::newRow("Tab, Enter") << Tab << Enter << QByteArray("выигрывает");
+        QTest::newRow("Left, keypad Enter") << Left << KeypadEnter << QByteArray("Флажки");
+    }
+
+    void settingsClosedByEnter()
+    {
+        QFETCH(int, move);
+        QFETCH(int, enter);
+        QFETCH(QByteArray, focused);
+        startOnTheDesktop();
+        const auto focusedControl = [] {
+            QWidget *widget = QApplication::focusWidget();
+            if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                return button->text();
+            return widget ? widget->accessibleName() : QString();
+        };
+        bool closed = false;
+        watcher->onWindow = [&](QDialog *opened) {
+            QCOMPARE(opened, fmSettings);
+            QVERIFY2(hasKeyboard(fmSettings, 5000), "the settings do not have the keyboard");
+            press(move);
+            QTRY_COMPARE(focusedControl(), QString::fromUtf8(focused));
+            press(enter);
+            closed = QTest::qWaitFor([] { return !fmSettings->isVisible(); }, 2000);
+            if (!closed)
+                fmSettings->done(QDialog::Accepted);
+        };
+        pressWithControl(keyOf('i'));
+        QTRY_VERIFY(!watcher->onWindow);
+        QTRY_VERIFY(!fmSettings->isVisible());
+        QVERIFY2(closed, "Enter left the settings open");
+        QCOMPARE(int(FigureKind), FigureMatch);
     }
 
     // Every window of the game is shown as the menu entry's, with its name: one entry for the game.

@@ -103,6 +103,8 @@ start)
         echo "XAUTHORITY=$(shell_eval 'GLib.getenv("XAUTHORITY")')"
         echo "XDG_SESSION_TYPE=wayland"
         echo "XDG_CURRENT_DESKTOP=GNOME"
+        echo "XDG_SESSION_DESKTOP=gnome"
+        echo "DESKTOP_SESSION=gnome"
         echo "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
     } >"$state/environment"
     echo gnome >"$state/desktop"

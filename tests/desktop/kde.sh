@@ -62,6 +62,10 @@ REPORT
         -m org.freedesktop.DBus.Introspectable.Introspect
     version=$("$state/bin/kwin_wayland" --version 2>/dev/null)
     major=$(echo "$version" | sed 's/[^0-9]*\([0-9]*\).*/\1/')
+    # The session's name as the display manager gives it, from the session's file: Plasma
+    # 5.27's Wayland session is plasmawayland, Plasma 6's plasma.
+    session=plasma
+    [ "$major" -lt 6 ] && session=plasmawayland
     # KWin 6 does not start with both KDE_ variables in its own environment: they are the
     # programs' only.
     {
@@ -70,6 +74,8 @@ REPORT
         echo "XAUTHORITY=$(cat "$state/xauthority")"
         echo "XDG_SESSION_TYPE=wayland"
         echo "XDG_CURRENT_DESKTOP=KDE"
+        echo "XDG_SESSION_DESKTOP=KDE"
+        echo "DESKTOP_SESSION=$session"
         echo "KDE_FULL_SESSION=true"
         echo "KDE_SESSION_VERSION=$major"
         echo "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
