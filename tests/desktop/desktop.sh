@@ -82,6 +82,7 @@ stop)
     sound_stop
     stop_processes openbox xorg
     remove_runtime
+    verify_nothing_left
     echo "desktop stopped"
     ;;
 sound-start) sound_start ;;

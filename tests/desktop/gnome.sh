@@ -113,6 +113,7 @@ start)
 stop)
     stop_processes "${processes[@]}"
     remove_runtime
+    verify_nothing_left
     echo "gnome stopped"
     ;;
 *)

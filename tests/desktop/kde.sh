@@ -86,6 +86,7 @@ REPORT
 stop)
     stop_processes "${processes[@]}"
     remove_runtime
+    verify_nothing_left
     echo "kde stopped"
     ;;
 *)

@@ -43,9 +43,42 @@ start_time() {
 }
 
 # record_pid NAME PID: the process and its start time, by which a later stop knows it is still
-# the same process and not another that was given its PID.
+# the same process and not another that was given its PID. STATE/sessions lists every process
+# the fixture started, each the leader of a session of its own.
 record_pid() {
-    echo "$2 $(start_time "$2")" >"$state/$1.pid"
+    local started
+    started=$(start_time "$2")
+    echo "$2 $started" >"$state/$1.pid"
+    echo "$2 $started" >>"$state/sessions"
+}
+
+# left_running: "PID NAME" of each process still running in a session that the fixture started:
+# a process started after the session's leader, in the session of that leader's PID.
+left_running() {
+    [ -f "$state/sessions" ] || return 0
+    local -A since=()
+    local leader started proc stat
+    while read -r leader started; do since[$leader]=$started; done <"$state/sessions"
+    for proc in /proc/[0-9]*; do
+        stat=$(cat "$proc/stat" 2>/dev/null) || continue
+        # After the name in parentheses: state, parent, group, session, ..., the start time 20th.
+        set -- ${stat##*) }
+        [ "$1" != Z ] && [ -n "${since[$4]:-}" ] && [ "${20}" -ge "${since[$4]}" ] &&
+            echo "${proc#/proc/} $(cat "$proc/comm" 2>/dev/null)"
+    done
+    return 0
+}
+
+# verify_nothing_left: at the end of a stop, fails if a process that the fixture started still
+# runs, naming it; such processes are killed, so that nothing outlives the fixture.
+verify_nothing_left() {
+    local left
+    left=$(left_running)
+    rm -f "$state/sessions"
+    [ -z "$left" ] && return 0
+    echo "$bed: still running after the stop, now killed: $(tr '\n' ' ' <<<"$left")" >&2
+    kill -9 $(cut -d' ' -f1 <<<"$left") 2>/dev/null || true
+    return 1
 }
 
 # stop_processes NAME...: each, in the order named.
@@ -127,6 +160,7 @@ use_home() {
 # NAME...) goes first, then its state; then a new state folder, runtime folder and home.
 fresh_state() {
     stop_processes "$@"
+    verify_nothing_left || true
     remove_runtime
     rm -rf "$state"
     mkdir -p "$state"

@@ -61,6 +61,7 @@ start)
 stop)
     stop_processes $processes
     remove_runtime
+    verify_nothing_left
     echo "screen reader stopped"
     ;;
 *)

@@ -55,6 +55,7 @@ start)
 stop)
     stop_sway
     remove_runtime
+    verify_nothing_left
     echo "wayland stopped"
     ;;
 *)
