@@ -2,20 +2,23 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and runs lintian on it; fails on any error or warning (E: or W:),
 # when the program or its data are not where Debian keeps games, and when it does not
-# recommend what a Wayland session needs.
+# recommend what a Wayland session and the desktops' icons need.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" lintian
 bash "$root/scripts/package.sh"
-package=$(ls "$root"/build-package/zurbaty_*_amd64.deb)
+package=$(ls "$root"/build-package/zurbaty_*_"$(dpkg --print-architecture)".deb)
 contents=$(dpkg-deb --contents "$package")
 for path in ./usr/games/zurbaty ./usr/share/games/zurbaty/help.txt ./usr/share/man/man6/zurbaty.6.gz \
             ./usr/share/doc/zurbaty/copyright ./usr/share/doc/zurbaty/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
 done
-# On a Wayland session the game runs natively only with Qt's Wayland platform.
+# On a Wayland session the game runs natively only with Qt's Wayland platform; the desktops'
+# SVG icons need Qt's SVG icon engine.
 recommends=$(dpkg-deb --field "$package" Recommends)
-grep -qw qt6-wayland <<<"$recommends" || { echo "the package does not recommend qt6-wayland: '$recommends'"; exit 1; }
+for wanted in qt6-wayland "qt6-svg-plugins | libqt6svg6"; do
+    grep -qF "$wanted" <<<"$recommends" || { echo "the package does not recommend $wanted: '$recommends'"; exit 1; }
+done
 # It fails only when it cannot check; what it found is read from its report. On its standard
 # error it says only that it runs as root.
 report=$(lintian --fail-on none --display-info --pedantic "$package" 2>/dev/null)
