@@ -2,15 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the README's commands where a new user meets them: a minimal Debian of the release
 # named (bookworm, the default, or trixie), made with debootstrap from the mirror this
-# machine's apt uses, holding a clone of the commit under test and nothing of ours. There
-# `bash scripts/play.sh` must bring up the window "Зурбаты" (on an X server of this
+# machine's apt uses, holding a clone of the commit under test and nothing of ours. There a
+# contributor's `bash scripts/quick-test.sh` must pass first; then `bash scripts/play.sh` must bring up the window "Зурбаты" (on an X server of this
 # machine's, as a desktop would give it) and keep it running; then `bash scripts/package.sh`
 # must build the .deb and apt must install it, and the installed game must start from its
 # data folder. Last, the .deb goes into a second minimal system of the same release that
 # never had a build package: apt installs it there, and the installed game plays a new
 # game's track (into SDL's disk driver). With --test-suite, `bash scripts/test.sh --once`
-# (the suite, the test desktops from a Cyrillic path, lintian) runs in the first system before
-# anything else; --keep-package DIR copies the .deb built there into DIR; --also-install DEB
+# (the suite, the test desktops from a Cyrillic path, lintian) runs in the first system in
+# place of the quick check; --keep-package DIR copies the .deb built there into DIR; --also-install DEB
 # plays that package too, on a clean system of its own.
 # Usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [RELEASE]
 set -euo pipefail
@@ -32,6 +32,8 @@ while [ $# -gt 0 ]; do
     shift
 done
 declare -A release_names=([bookworm]="Debian 12" [trixie]="Debian 13")
+# The new system is of this machine's architecture, and so is the package built there.
+architecture=$(dpkg --print-architecture)
 name=${release_names[$release]}
 bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils xdotool
 
@@ -232,15 +234,15 @@ play_from_readme() {
     local pid=$!
     echo "$pid" >> "$pids"
     # Installing the build packages and building come first.
-    game_window_shows "$pid" /root/zurbaty/build/zurbaty 2400
+    game_window_shows "$pid" /root/zurbaty/build-play/zurbaty 2400
 }
 
 package_and_install() {
     in_system bash -c 'cd /root/zurbaty && bash scripts/package.sh'
-    in_system bash -c 'cd /root/zurbaty && DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-package/zurbaty_*_amd64.deb'
+    in_system bash -c 'cd /root/zurbaty && DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-package/zurbaty_*_"$(dpkg --print-architecture)".deb'
     if [ -n "$keep_package" ]; then
         mkdir -p "$keep_package"
-        cp "$system"/root/zurbaty/build-package/zurbaty_*_amd64.deb "$keep_package/"
+        cp "$system"/root/zurbaty/build-package/zurbaty_*_"$architecture".deb "$keep_package/"
         echo "kept in $keep_package"
     fi
 }
@@ -316,12 +318,15 @@ step "its mounts" mount_system "$system"
 step "clone of the commit under test" clone_commit
 if $test_suite; then
     step "bash scripts/test.sh --once" in_system bash -c 'cd /root/zurbaty && bash scripts/test.sh --once'
+else
+    # Before any test desktop's packages are there, as a contributor's machine may be.
+    step "bash scripts/quick-test.sh" in_system bash -c 'cd /root/zurbaty && bash scripts/quick-test.sh'
 fi
 step "bash scripts/play.sh: the window appears" play_from_readme
 step "bash scripts/package.sh and apt-get install ./...deb" package_and_install
 step "the installed game starts from its menu entry's folder" start_installed
 step "the package on a clean $name: installed, plays a game" play_on_clean_system \
-    "$(ls "$system"/root/zurbaty/build-package/zurbaty_*_amd64.deb)" clean
+    "$(ls "$system"/root/zurbaty/build-package/zurbaty_*_"$architecture".deb)" clean
 if [ -n "$also_install" ]; then
     step "$(basename "$also_install") on a clean $name: installed, plays a game" play_on_clean_system "$also_install" clean-other
 fi

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the game into build-package/ (installs to /usr), with Debian's
 # hardening flags and a stripped program.
-# Install it with: apt-get install ./build-package/zurbaty_1.0_amd64.deb
+# Install it with: apt-get install ./build-package/zurbaty_1.0_$(dpkg --print-architecture).deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"

@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}"
-cmake -S "$root" -B "$root/build" -DBUILD_TESTING=OFF
-cmake --build "$root/build" --target zurbaty -j"$(nproc)"
+# A build folder of its own: the tests' build/ is configured with them.
+cmake -S "$root" -B "$root/build-play" -DBUILD_TESTING=OFF
+cmake --build "$root/build-play" --target zurbaty -j"$(nproc)"
 cd "$root/data"
-exec "$root/build/zurbaty"
+exec "$root/build-play/zurbaty"

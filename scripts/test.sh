@@ -34,14 +34,14 @@ run_tests() {
 }
 
 echo "== tests"
-cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON
+cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON -DZURBATY_DESKTOP_TESTS=ON
 cmake --build "$root/build" -j"$jobs"
 run_tests "$root/build"
 measured "$root/build"
 
 if ! $once; then
     echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON
+    cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON -DZURBATY_DESKTOP_TESTS=ON
     cmake --build "$root/build-sanitize" -j"$jobs"
     # Leaks are the valgrind check's job: Qt and fontconfig keep caches until exit. The
     # Wayland, GNOME, KDE and screen-reader tests are left out, to keep CI within its time: they
