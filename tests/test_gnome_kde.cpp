@@ -27,6 +27,25 @@ struct DesignedButtons {
     bool maximise;
 };
 
+// The titles of the windows that the desktop minimised while this lives, as Qt learns of it.
+class MinimisedWindows : public QObject {
+public:
+    MinimisedWindows() { qApp->installEventFilter(this); }
+
+    QStringList titles;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget->isMinimized())
+                titles << widget->windowTitle();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestGnomeKde : public GuiTest {
@@ -228,6 +247,92 @@ private slots:
         QTRY_VERIFY(!fmSettings->isVisible());
         QVERIFY2(closed, "Enter left the settings open");
         QCOMPARE(int(FigureKind), FigureMatch);
+    }
+
+    // An error box at start-up, ended by Enter, leaves the main window shown, not minimised,
+    // with the keyboard; the game then plays. While a box stands, the main window is not shown
+    // at all: it comes after the boxes.
+    void errorBoxesAtStartUp_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("key.bmp") << QStringList{"key.bmp"} << 1;
+        QTest::newRow("flag.bmp") << QStringList{"flag.bmp"} << 1;
+        QTest::newRow("help.txt") << QStringList{"help.txt"} << 1;
+        QTest::newRow("empty folder") << QStringList{"match.bmp", "key.bmp", "flag.bmp", "help.txt", "scorpions.mp3",
+                                                     "roxette.mp3", "kiss.mp3"} << 2;
+    }
+
+    void errorBoxesAtStartUp()
+    {
+        QFETCH(QStringList, missing);
+        QFETCH(int, boxes);
+        for (const QString &name : missing)
+            folder->remove(name);
+        QStringList faults;
+        const MinimisedWindows minimised;
+        watcher->onBox = [&](QMessageBox *box) {
+            if (!hasKeyboard(box, 5000))
+                faults << box->text() + QStringLiteral(": the box does not have the keyboard");
+            const ShownWindow main = desktop->window(fmMain->windowTitle());
+            if (main.found)
+                faults << box->text() + QStringLiteral(": the main window shown behind it, minimised %1").arg(main.minimised);
+            press(Enter);
+            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 5000))
+                faults << box->text() + QStringLiteral(": Enter did not end it");
+        };
+        startOnTheDesktop();
+        // What the desktop did, for a fault's reader: mutter 48 has reported a box at start-up
+        // minimised for a moment while it mapped it, which once took the game down.
+        qInfo("%s: windows reported minimised during start-up: %s", QTest::currentDataTag(),
+              minimised.titles.isEmpty() ? "none" : qPrintable(minimised.titles.join(QStringLiteral(", "))));
+        QCOMPARE(watcher->boxes.size(), boxes);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // A player who looks for a second or so sees the window stay.
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 1500) {
+            const ShownWindow main = desktop->window(fmMain->windowTitle());
+            QVERIFY2(main.found && !main.minimised, main.found ? "the main window minimised" : "no main window");
+            QTest::qWait(100);
+        }
+        for (const QString &name : missing)
+            folder->restore(name);
+        pressWithControl(keyOf('n'));
+        QTRY_VERIFY(FigureCount > 0);
+        QCOMPARE(watcher->boxes.size(), boxes);
+    }
+
+    // Clicks on the blocked main window while a secondary window is open, as an impatient player
+    // makes them, never take the game down: the main window stays shown, the window open over it.
+    void clicksOnTheBlockedMainWindow_data() { addSecondaryRows(); }
+
+    void clicksOnTheBlockedMainWindow()
+    {
+        QFETCH(Secondary, window);
+        startOnTheDesktop();
+        QStringList faults;
+        bool looked = false;
+        lookWhileOpen(window, [&](QWidget *opened) {
+            const ShownWindow shown = shownWindow(opened);
+            for (int click = 1; click <= 6 && faults.isEmpty(); ++click) {
+                desktop->click(uncoveredPointOfMainWindow(shown.frame));
+                QElapsedTimer watched;
+                watched.start();
+                while (watched.elapsed() < 700 && faults.isEmpty()) {
+                    const ShownWindow main = desktop->window(fmMain->windowTitle());
+                    const ShownWindow now = desktop->window(opened->windowTitle());
+                    if (!main.found || main.minimised)
+                        faults << QStringLiteral("click %1: the main window minimised").arg(click);
+                    else if (!now.found || now.minimised)
+                        faults << QStringLiteral("click %1: the window minimised").arg(click);
+                    QTest::qWait(100);
+                }
+            }
+            looked = true;
+        });
+        QTRY_VERIFY(looked);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // Every window of the game is shown as the menu entry's, with its name: one entry for the game.

@@ -451,6 +451,7 @@ private slots:
         bool mainMinimised = false;
         bool back = false;
         const auto minimiseAndRestore = [&](QWidget *opened) {
+            QVERIFY(QTest::qWaitForWindowExposed(opened)); // a player minimises what is on screen
             opened->showMinimized();
             mainMinimised = QTest::qWaitFor([] { return fmMain->isMinimized(); }, 2000);
             fmMain->showNormal();
@@ -464,6 +465,25 @@ private slots:
         QTRY_VERIFY(mainMinimised || watcher->boxes.size() == 1);
         QVERIFY(mainMinimised);
         QVERIFY(back);
+    }
+
+    // An error box at start-up that the desktop minimises for a moment, before the main window
+    // was ever shown, takes nothing down: the main window comes up after it as always.
+    void errorBoxMinimisedAtStartUp()
+    {
+        folder->remove("key.bmp");
+        bool mainShownBehindTheBox = true;
+        watcher->onBox = [&](QMessageBox *box) {
+            box->showMinimized();
+            QTest::qWait(50);
+            mainShownBehindTheBox = fmMain->isVisible();
+            box->showNormal();
+        };
+        start();
+        QCOMPARE(watcher->texts(), QStringList{"Cannot open file key.bmp."});
+        QVERIFY(!mainShownBehindTheBox);
+        QVERIFY(fmMain->isVisible());
+        QVERIFY(!fmMain->isMinimized());
     }
 
     // The end box holds its caption whole in a desktop's larger, bold title font, beside a

@@ -65,6 +65,7 @@ bool pressDefaultButton(QWidget *window, QEvent *event)
 // to a hidden window).
 void TModalWindow::showEvent(QShowEvent *event)
 {
+    m_onScreen = false;
     QDialog::showEvent(event);
     keepAboveMainWindow(this);
     windowHandle()->installEventFilter(this);
@@ -74,6 +75,8 @@ void TModalWindow::showEvent(QShowEvent *event)
 
 bool TModalWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        m_onScreen = true;
     if (watched == windowHandle() && pressDefaultButton(this, event))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -102,6 +105,7 @@ void TMessageBox::makeRoomForCaption()
 
 void TMessageBox::showEvent(QShowEvent *event)
 {
+    m_onScreen = false;
     makeRoomForCaption();
     for (QAbstractButton *button : buttons()) {
         // Desktop themes give the standard buttons pictures and access letters ("&OK").
@@ -120,10 +124,15 @@ void TMessageBox::showEvent(QShowEvent *event)
 namespace {
 
 // Minimised alone, a modal window or box would leave the game showing a main window that
-// takes nothing: the game goes down as a whole, and comes back with the main window.
-void minimiseTheGameWith(QWidget *window, QEvent *event)
+// takes nothing: the game goes down as a whole, and comes back with the main window. Only a
+// minimise that the player can have made counts, of a window that was on screen; and only a
+// main window on screen goes down with it. Mutter 48 reports an X11 window minimised for a
+// moment while it maps it (WM_STATE Iconic, 45 ms before the first expose); before the main
+// window was first shown (an error box at start-up), showMinimized() would show it, minimised.
+void minimiseTheGameWith(QWidget *window, bool onScreen, QEvent *event)
 {
-    if (event->type() == QEvent::WindowStateChange && window->isMinimized() && window->isVisible() && fmMain)
+    if (event->type() == QEvent::WindowStateChange && window->isMinimized() && window->isVisible() && onScreen
+        && fmMain && fmMain->isVisible() && !fmMain->isMinimized())
         fmMain->showMinimized();
 }
 
@@ -132,13 +141,13 @@ void minimiseTheGameWith(QWidget *window, QEvent *event)
 void TModalWindow::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    minimiseTheGameWith(this, event);
+    minimiseTheGameWith(this, m_onScreen, event);
 }
 
 void TMessageBox::changeEvent(QEvent *event)
 {
     QMessageBox::changeEvent(event);
-    minimiseTheGameWith(this, event);
+    minimiseTheGameWith(this, m_onScreen, event);
 }
 
 void TModalWindow::keyPressEvent(QKeyEvent *event)
@@ -188,6 +197,8 @@ void TModalWindow::closeEvent(QCloseEvent *event)
 // with it.
 bool TMessageBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        m_onScreen = true;
     if (watched == windowHandle() && pressDefaultButton(this, event))
         return true;
     if (watched != windowHandle() || event->type() != QEvent::Close)

@@ -27,6 +27,7 @@ protected:
 
 private:
     QPointer<QWidget> m_focusWhenEnded;
+    bool m_onScreen = false; // exposed since it was last shown
 };
 
 // A message box of the program, shown where a box without a parent window is shown, with a
@@ -44,6 +45,7 @@ private:
     void makeRoomForCaption();
 
     QSpacerItem *m_captionStrut = nullptr; // the layout's
+    bool m_onScreen = false; // exposed since it was shown
 };
 
 // The modal window that is open, if any, back with the main window when that comes back:
