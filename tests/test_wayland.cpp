@@ -54,6 +54,7 @@ QString windowCriteria(const QWidget *window)
 struct SwayWindow {
     bool found = false;
     bool floating = false;
+    bool focused = false; // has sway's keyboard
     QSize size; // of its content, without sway's title bar and border
     QString application; // a Wayland window's app id; an X11 window's class
 };
@@ -64,7 +65,8 @@ void findWindow(const QJsonObject &node, const QString &title, bool floating, Sw
         && node.value(QLatin1String("pid")).toInteger() == QCoreApplication::applicationPid()) {
         const QJsonObject content = node.value(QLatin1String("window_rect")).toObject();
         const QString appId = node.value(QLatin1String("app_id")).toString();
-        result = {true, floating, QSize(content.value(QLatin1String("width")).toInt(), content.value(QLatin1String("height")).toInt()),
+        result = {true, floating, node.value(QLatin1String("focused")).toBool(),
+                  QSize(content.value(QLatin1String("width")).toInt(), content.value(QLatin1String("height")).toInt()),
                   !appId.isEmpty() ? appId
                                    : node.value(QLatin1String("window_properties")).toObject().value(QLatin1String("class")).toString()};
     }
@@ -102,10 +104,12 @@ QString menuEntryApplication(bool wayland)
 
 // Ends the program's next modal window or box `delay` ms after it appears, by `end`, and
 // again every 300 ms while it stays: sway may not know the window yet, or not have given it
-// the keyboard. It acts from a timer, since the window runs a nested event loop.
+// the keyboard. `end` says whether its try reached the window (sway knew it, and for a key
+// had given it the keyboard); `delivered` counts those. It acts from a timer, since the window
+// runs a nested event loop.
 class ModalEnder : public QObject {
 public:
-    ModalEnder(int delay, std::function<void(QWidget *, int)> end) : m_delay(delay), m_end(std::move(end))
+    ModalEnder(int delay, std::function<bool(QWidget *, int)> end) : m_delay(delay), m_end(std::move(end))
     {
         connect(&m_timer, &QTimer::timeout, this, &ModalEnder::poll);
         m_timer.start(1);
@@ -115,6 +119,7 @@ public:
     bool gone = false;
     QString gaveUp; // what had the focus, when it gave up
     int tries = 0;
+    int delivered = 0;
 
 private:
     void poll()
@@ -138,7 +143,7 @@ private:
                 button ? button->text() : focus ? focus->accessibleName() : QString(), focusWindow ? focusWindow->title() : QStringLiteral("no window"));
             static_cast<QDialog *>(opened.data())->done(QDialog::Accepted);
         } else if (m_since.elapsed() >= m_delay) {
-            m_end(opened, tries);
+            delivered += m_end(opened, tries);
             ++tries;
             m_delay = 300;
             m_since.restart();
@@ -146,7 +151,7 @@ private:
     }
 
     int m_delay;
-    std::function<void(QWidget *, int)> m_end;
+    std::function<bool(QWidget *, int)> m_end;
     QElapsedTimer m_since;
     QTimer m_timer;
 };
@@ -156,7 +161,6 @@ class TestWayland : public GuiTest {
 
     WaylandKeyboard keyboard;
     int group = 0; // the active layout
-    int pressedAgain = 0; // keys of goOnPlaying() pressed a second time
 
     DesktopKeyboard desktopKeyboard()
     {
@@ -222,13 +226,6 @@ class TestWayland : public GuiTest {
         case Secondary::Settings: pressWithControl('i'); break;
         case Secondary::Rules: pressWithControl('p'); break;
         case Secondary::About:
-            // Under Xwayland the Help menu opened by keyboard for the first time in a run took
-            // no key in about one run in four (round 0: Down pressed for 10 s never reached
-            // it). Until that is understood, the X11 run opens About from its menu item.
-            if (!native()) {
-                fmMain->N7->trigger();
-                break;
-            }
             // Each key once the menu has taken the one before, so that how fast the menu opens
             // on a loaded machine does not decide where a key goes.
             keyboard.press(Alt, group);
@@ -246,45 +243,45 @@ class TestWayland : public GuiTest {
     }
 
     // A try after the first gives the window the keyboard first: sway may not have yet.
-    void end(QWidget *opened, const QString &ending, int tried)
+    // Whether the try reached the window: the click always; Enter once sway has given the
+    // window the keyboard; the compositor's close once sway knows the window.
+    bool end(QWidget *opened, const QString &ending, int tried)
     {
         constexpr int Enter = 28;
         if (ending == "OK") {
             QTest::mouseClick(okButtonOf(opened), Qt::LeftButton);
-        } else if (ending == "Enter") {
+            return true;
+        }
+        if (ending == "Enter") {
             if (tried > 0)
                 focus(opened);
+            const bool focused = swayWindow(opened).focused;
             keyboard.press(Enter, group);
-        } else {
-            // Quietly: until sway knows the window, it answers that nothing matches.
-            QProcess swaymsg;
-            swaymsg.start(QStringLiteral("swaymsg"), {windowCriteria(opened), QStringLiteral("kill")});
-            swaymsg.waitForFinished();
+            return focused;
         }
+        const bool known = swayWindow(opened).found;
+        // Quietly: until sway knows the window, it answers that nothing matches.
+        QProcess swaymsg;
+        swaymsg.start(QStringLiteral("swaymsg"), {windowCriteria(opened), QStringLiteral("kill")});
+        swaymsg.waitForFinished();
+        return known;
     }
 
-    // Right after a window has gone: a new game by Ctrl+N and a move by Space on "1", each
-    // pressed at once, and pressed again once sway has given the main window the keyboard
-    // should the first press have gone to the window that was just ended.
+    // After a window has gone, at a person's pace: a new game by Ctrl+N and a move by Space on
+    // "1", each pressed once. A key lost fails the test.
     void goOnPlaying(const QString &where)
     {
-        constexpr int Space = 57;
+        constexpr int Space = 57, PersonsPace = 150;
         KeyboardWitness witness;
-        const auto pressUntil = [&](const std::function<void()> &press, const std::function<bool()> &done) {
-            press();
-            if (QTest::qWaitFor(done, 1000))
-                return true;
-            ++pressedAgain;
-            focus(fmMain);
-            press();
-            return QTest::qWaitFor(done, 5000);
-        };
-        QVERIFY2(pressUntil([&] { pressWithControl('n'); }, [&] { return witness.commands.contains("new game"); }),
-                 qPrintable(where + QStringLiteral(": no new game")));
+        QTest::qWait(PersonsPace);
+        pressWithControl('n');
+        QVERIFY2(QTest::qWaitFor([&] { return witness.commands.contains("new game"); }, 5000),
+                 qPrintable(where + QStringLiteral(": Ctrl+N lost")));
         const int heap = FigureCount;
         QTRY_VERIFY2(QApplication::focusWidget() == fmMain->b1, qPrintable(where + QStringLiteral(": the focus is not on 1")));
-        QVERIFY2(pressUntil([&] { keyboard.press(Space, group); }, [&] { return FigureCount == heap - 1; }),
-                 qPrintable(where + QStringLiteral(": no move")));
+        QTest::qWait(PersonsPace);
+        keyboard.press(Space, group);
+        QVERIFY2(QTest::qWaitFor([&] { return FigureCount == heap - 1; }, 5000), qPrintable(where + QStringLiteral(": Space lost")));
         verifyLook(Look::ComputersTurn);
     }
 
@@ -392,7 +389,6 @@ private slots:
         QFETCH(Secondary, window);
         const int rounds = qEnvironmentVariableIntValue("ZURBATY_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ZURBATY_ROUNDS") : 100;
         watcher.reset(); // this test ends every window itself
-        pressedAgain = 0;
         startOnSway();
         goOnPlaying(QStringLiteral("before the first round"));
         QStringList endings = {QStringLiteral("OK"), QStringLiteral("Enter"), QStringLiteral("compositor")};
@@ -414,7 +410,7 @@ private slots:
         for (int round = 0; round < rounds; ++round) {
             const QString ending = endings[round % endings.size()];
             where = QStringLiteral("round %1, %2").arg(round).arg(ending);
-            ModalEnder ender(round % 21, [&](QWidget *opened, int tried) { end(opened, ending, tried); });
+            ModalEnder ender(round % 21, [&](QWidget *opened, int tried) { return end(opened, ending, tried); });
             if (window == Secondary::EndOfGameBox) {
                 cutHeapTo(1);
                 QTRY_VERIFY2(QApplication::focusWidget() == fmMain->bMakeStep, qPrintable(where));
@@ -425,7 +421,7 @@ private slots:
             if (dialogOf(window) && native()) // on X11 it goes with the hiding
                 QVERIFY2(ender.opened->windowHandle()->handle(), qPrintable(where + QStringLiteral(": no platform window")));
             ++ended[ending];
-            triedAgain += ender.tries > 1;
+            triedAgain += ender.delivered > 1;
             goOnPlaying(where);
             if (QTest::currentTestFailed())
                 return;
@@ -435,9 +431,13 @@ private slots:
         QStringList counts;
         for (auto count = ended.cbegin(); count != ended.cend(); ++count)
             counts << QStringLiteral("%1 by %2").arg(count.value()).arg(count.key());
-        qInfo("%s: %d rounds, each ended 0-20 ms after it opened (%s), %d of them only at a later try; "
-              "%d keys pressed again after them", nameOf(window), rounds, qPrintable(counts.join(QStringLiteral(", "))),
-              triedAgain, pressedAgain);
+        qInfo("%s: %d rounds, each ended 0-20 ms after it opened (%s), %d of them only at a later try that reached it",
+              nameOf(window), rounds, qPrintable(counts.join(QStringLiteral(", "))), triedAgain);
+        // Ended faster than a person can, a window may be gone before sway knows it or has given
+        // it the keyboard: tries before that are not counted. One that reached the window and did
+        // not end it is allowed in few rounds.
+        QVERIFY2(triedAgain <= rounds / 20, qPrintable(QStringLiteral("%1 of %2 rounds needed a later try that reached the window")
+                                                           .arg(triedAgain).arg(rounds)));
     }
 
     // The main window and every secondary window and box belong to the menu entry, so that the
@@ -475,17 +475,22 @@ private slots:
     {
         QTest::addColumn<Secondary>("window");
         QTest::addColumn<QSize>("size"); // empty: a box's own
-        const QList<std::pair<Secondary, QSize>> windows = {
-            {Secondary::Settings, QSize(536, 255)}, {Secondary::Rules, QSize(294, 255)},
+        QList<std::pair<Secondary, QSize>> windows = {
             {Secondary::About, QSize(298, 213)}, {Secondary::EndOfGameBox, QSize()}, {Secondary::ErrorBox, QSize()}};
+        // On X11 the settings and the rules are normal windows, which sway floats for their
+        // modal state; but sway 1.7 reads that state of an X11 window at times only after it
+        // has tiled the window (seen: one of two starts tiled). Their rows run natively, as
+        // the game runs on sway: the X11 run has the dialogs, which sway floats by their type.
+        if (native()) {
+            windows.prepend({Secondary::Rules, QSize(294, 255)});
+            windows.prepend({Secondary::Settings, QSize(536, 255)});
+        }
         for (const auto &[window, size] : windows)
             QTest::newRow(nameOf(window)) << window << size;
     }
 
     void secondaryWindowsFloatAtTheirSize()
     {
-        if (!native())
-            QSKIP("X11 programs are floated by their window types");
         QFETCH(Secondary, window);
         QFETCH(QSize, size);
         startOnSway();

@@ -71,7 +71,7 @@ bool TKeyPositionShortcuts::eventFilter(QObject *watched, QEvent *event)
     // it then takes no window, or the closed one, as active and matches no shortcut. A key
     // that reaches this window shows that it has the keyboard. This, with takeActivation(),
     // can go once neither Qt Wayland nor Qt's xcb platform misses such a focus change: the
-    // Wayland test counts the keys it had to press again after a window ended.
+    // Wayland test presses each key once after a window ended, and fails on one lost.
     const bool activeUnknownToQt = QGuiApplication::focusWindow() != watched;
     QAction *action = nullptr;
     if (typesOtherThanLatin(key->key()))
