@@ -104,6 +104,22 @@ class TestGnomeKde : public GuiTest {
         return false;
     }
 
+    // Whether the keyboard stays on the window for as long as a person would notice it go: a
+    // Shift pressed every so often all that time arrives there, each within its own wait.
+    bool keepsKeyboard(QWidget *window, int milliseconds)
+    {
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < milliseconds) {
+            KeyReleaseSeen shift(window->windowHandle(), LeftShift + 8);
+            press(LeftShift);
+            if (!QTest::qWaitFor([&] { return shift.seen; }, 300))
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
     // The keyboard given to the window as a person gives it, by choosing the window.
     void focus(QWidget *window)
     {
@@ -388,8 +404,7 @@ private slots:
                 faults << QStringLiteral("opened without the keyboard");
             screenshot(QLatin1String(nameOf(window)));
             desktop->click(uncoveredPointOfMainWindow(shown.frame));
-            QTest::qWait(500);
-            if (!hasKeyboard(opened, 3000))
+            if (!keepsKeyboard(opened, 1500))
                 faults << QStringLiteral("lost the keyboard to the main window clicked");
             looked = true;
         };
