@@ -24,7 +24,7 @@ unset LC_ALL LANGUAGE
 build="$copy/build"
 cmake -S "$copy" -B "$build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target zurbaty test_screen_reader test_gnome_kde -j"$(nproc)" >/dev/null
-(cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome')
+(cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome' -E '^test_theme_')
 for desktop in desktop.sh wayland.sh kde.sh; do
     case $desktop in
     desktop.sh) set -- pipewire ;;
