@@ -390,6 +390,7 @@ private slots:
         QFETCH(Secondary, window);
         startOnTheDesktop();
         QStringList faults;
+        QString keyboardLost;
         bool looked = false;
         const auto look = [&](QWidget *opened) {
             const ShownWindow shown = shownWindow(opened);
@@ -404,13 +405,28 @@ private slots:
                 faults << QStringLiteral("opened without the keyboard");
             screenshot(QLatin1String(nameOf(window)));
             desktop->click(uncoveredPointOfMainWindow(shown.frame));
-            if (!keepsKeyboard(opened, 1500))
-                faults << QStringLiteral("lost the keyboard to the main window clicked");
+            QElapsedTimer sinceClick;
+            sinceClick.start();
+            if (!keepsKeyboard(opened, 1500)) {
+                const qint64 lost = sinceClick.elapsed();
+                keyboardLost = hasKeyboard(opened, 3000) ? QStringLiteral("lost the keyboard to the main window clicked, "
+                                                                          "%1 ms after the click, back %2 ms after it")
+                                                               .arg(lost).arg(sinceClick.elapsed())
+                                                         : QStringLiteral("lost the keyboard to the main window clicked");
+            }
             looked = true;
         };
         lookWhileOpen(window, look);
         QTRY_VERIFY(looked);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // KWin (5.27 and 6.3) gives the clicked main window the keyboard, and Qt hands it back
+        // to the modal window once it learns of it: a key pressed in the first 300 ms after the
+        // click is lost. KWin keeps it on a modal dialog that names its main window (About, the
+        // boxes); on X11 the settings and the rules are normal windows, which GNOME leaves at
+        // their designed places (as dialogs it would centre them on the main window).
+        if (desktop->name() == QLatin1String("kde") && (window == Secondary::Settings || window == Secondary::Rules))
+            QEXPECT_FAIL("", "KWin gives a clicked main window the keyboard while a normal modal window is open", Continue);
+        QVERIFY2(keyboardLost.isEmpty(), qPrintable(keyboardLost));
     }
 
     // No window offers a minimise or maximise that its design lacks; each offers close.
