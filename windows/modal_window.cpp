@@ -56,6 +56,15 @@ bool pressDefaultButton(QWidget *window, QEvent *event)
     return false;
 }
 
+// What both kinds of window take first of their platform window's events: whether it has come
+// on screen, and Enter, before any control. True when the event is used up.
+bool takeWindowEvent(QWidget *window, bool &onScreen, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && window->windowHandle()->isExposed())
+        onScreen = true;
+    return pressDefaultButton(window, event);
+}
+
 } // namespace
 
 // Qt Wayland may report a window's activation after the window has ended. Activating a hidden
@@ -75,9 +84,7 @@ void TModalWindow::showEvent(QShowEvent *event)
 
 bool TModalWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
-        m_onScreen = true;
-    if (watched == windowHandle() && pressDefaultButton(this, event))
+    if (watched == windowHandle() && takeWindowEvent(this, m_onScreen, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -197,9 +204,7 @@ void TModalWindow::closeEvent(QCloseEvent *event)
 // with it.
 bool TMessageBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
-        m_onScreen = true;
-    if (watched == windowHandle() && pressDefaultButton(this, event))
+    if (watched == windowHandle() && takeWindowEvent(this, m_onScreen, event))
         return true;
     if (watched != windowHandle() || event->type() != QEvent::Close)
         return QMessageBox::eventFilter(watched, event);
