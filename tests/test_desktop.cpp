@@ -709,15 +709,9 @@ private slots:
 // The desktop fixture chooses a free display at its start and says which.
 int main(int argc, char *argv[])
 {
-    const QString display = stateLine(desktopState(), QStringLiteral("display"));
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "no desktop: run through CTest, which starts tests/desktop/desktop.sh\n");
+    if (!useX11Desktop(desktopState())) // its runtime folder is also PipeWire's, where SDL's driver finds it
         return 1;
-    }
-    qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("PULSE_SERVER", soundServer().toLocal8Bit());
-    keepHomeIn(desktopState());
-    useRuntimeOf(desktopState()); // also PipeWire's, where SDL's pipewire driver finds it
     QApplication application(argc, argv);
     TestDesktop test;
     return QTest::qExec(&test, argc, argv);

@@ -243,14 +243,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    const QString display = stateLine(desktopState(), QStringLiteral("display"));
-    if (display.isEmpty()) {
-        std::fprintf(stderr, "no desktop: run through CTest, which starts tests/desktop/desktop.sh\n");
+    if (!useX11Desktop(desktopState()))
         return 1;
-    }
-    qputenv("DISPLAY", display.toLocal8Bit());
-    keepHomeIn(desktopState());
-    useRuntimeOf(desktopState());
     QApplication application(argc, argv);
     TestThemes test;
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <cstdio>
 #include <utility>
 
 // The line that the fixture wrote into the file NAME of its state folder; empty if none.
@@ -52,4 +53,19 @@ inline QList<std::pair<QByteArray, QByteArray>> sessionEnvironment(const QString
             if (const int equals = line.indexOf('='); equals > 0)
                 variables.append({line.left(equals), line.mid(equals + 1)});
     return variables;
+}
+
+// For a test on the X11 desktop of desktop.sh, which keeps its state in STATE: its display, and
+// the fixture's home and runtime folders; false, said, where no such desktop runs.
+inline bool useX11Desktop(const QString &state)
+{
+    const QString display = stateLine(state, QStringLiteral("display"));
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "no desktop: run through CTest, which starts tests/desktop/desktop.sh\n");
+        return false;
+    }
+    qputenv("DISPLAY", display.toLocal8Bit());
+    keepHomeIn(state);
+    useRuntimeOf(state);
+    return true;
 }
