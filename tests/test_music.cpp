@@ -254,6 +254,45 @@ private slots:
         fmMain->MediaPlayer1->Close(); // its track goes with the stand-in
     }
 
+    // SDL 3 (under sdl2-compat) reports a lost device only once its events are pumped, and
+    // goes on mixing into a stand-in that an output opened anew takes again: a new game
+    // during the game starts SDL's audio anew, and its track is heard.
+    void lostDeviceStartsAudioAnew()
+    {
+        static int starts;
+        static bool deviceGone, removalQueued;
+        static decltype(&SDL_InitSubSystem) realStart;
+        starts = 0;
+        deviceGone = removalQueued = false;
+        start();
+        TAudioOutput output([] {
+            TAudioLibrary audio = LoadAudioLibrary();
+            realStart = std::exchange(audio.InitSubSystem, [](Uint32 flags) {
+                ++starts;
+                return realStart(flags);
+            });
+            audio.PumpEvents = [] { removalQueued = removalQueued || std::exchange(deviceGone, false); };
+            audio.PeepEvents = [](SDL_Event *events, int, SDL_eventaction, Uint32, Uint32) {
+                if (!std::exchange(removalQueued, false))
+                    return 0;
+                *events = SDL_Event{};
+                events->adevice.type = SDL_AUDIODEVICEREMOVED;
+                return 1;
+            };
+            return audio;
+        });
+        const auto guard = playThrough(&output);
+        newGame();
+        QCOMPARE(starts, 1);
+        deviceGone = true;
+        activateMain();
+        newGame();
+        QCOMPARE(starts, 2);
+        QVERIFY(audible(outputAfter(outputSize(), BytesPerSecond / 4)));
+        QCOMPARE(watcher->texts(), QStringList{});
+        fmMain->MediaPlayer1->Close(); // its track goes with the stand-in
+    }
+
     void trackShorterThanTheGame()
     {
         // The first frames of a track make a track of about a second.

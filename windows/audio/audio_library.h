@@ -12,6 +12,7 @@ struct TAudioLibrary {
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
     decltype(&SDL_GetError) GetError;
     decltype(&SDL_ClearError) ClearError;
+    decltype(&SDL_PumpEvents) PumpEvents;
     decltype(&SDL_PeepEvents) PeepEvents;
     decltype(&Mix_OpenAudio) OpenAudio;
     decltype(&Mix_CloseAudio) CloseAudio;

@@ -126,11 +126,13 @@ bool TAudioOutput::openOutput()
 }
 
 // A sound server that stops or restarts takes the output with it. Some of SDL's drivers say
-// so with an event; the others stop mixing.
+// so with an event; the others stop mixing. SDL 3 (under sdl2-compat) queues that event only
+// when the events are pumped, and keeps mixing into a stand-in for the lost device.
 bool TAudioOutput::outputLost() const
 {
     bool lost = false;
     SDL_Event event;
+    m_library->PumpEvents();
     while (m_library->PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) > 0)
         lost = lost || (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture);
     return lost || stalled();
@@ -141,7 +143,12 @@ void TAudioOutput::Open()
     m_closeTimer.stop();
     if (m_open && !outputLost())
         return;
+    const bool lost = m_open;
     Close();
+    // SDL 3 opens its stand-in for a lost default device again, playing into nothing: only
+    // SDL's audio started anew finds the sound server that came back.
+    if (lost)
+        stopAudio();
     if (openOutput())
         return;
     // A driver chosen while no sound server ran, or one whose server went away and came

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one audio output: SDL_mixer loaded and SDL's audio started ahead of the
 // first game, an output open only while a track plays, and a fresh start of SDL's audio
-// when opening fails.
+// when the output was lost or opening fails.
 #pragma once
 
 #include <QObject>
@@ -26,9 +26,9 @@ public:
     // Loads the library and starts SDL's audio, opening no output. A failure is not shown:
     // Open meets it again and raises it.
     void Prepare() noexcept;
-    // Opens an output unless one is open and still playing into the sound server. If that
-    // fails, SDL's audio is started afresh and asked once more; then it raises the
-    // library's text.
+    // Opens an output unless one is open and still playing into the sound server; one that
+    // lost its server is replaced after SDL's audio is started afresh. If opening fails,
+    // SDL's audio is started afresh and asked once more; then it raises the library's text.
     void Open();
     // Done with the output: it closes a second later unless opened again by then, since
     // closing waits a tenth of a second for SDL's audio thread, and a game often follows a
