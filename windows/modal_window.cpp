@@ -110,6 +110,17 @@ void TMessageBox::makeRoomForCaption()
     grid->invalidate();
 }
 
+// Since Qt 6.6 a platform theme may show a message box of its own in place of this one
+// (Plasma 6.7's does): the box as designed is this one, whatever the desktop.
+void TMessageBox::setVisible(bool visible)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (visible)
+        setOption(QMessageBox::Option::DontUseNativeDialog);
+#endif
+    QMessageBox::setVisible(visible);
+}
+
 void TMessageBox::showEvent(QShowEvent *event)
 {
     m_onScreen = false;

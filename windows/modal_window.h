@@ -36,6 +36,8 @@ class TMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
