@@ -17,6 +17,7 @@ case ${1:-} in
 *) echo "usage: scripts/test.sh [--once]" >&2; exit 2 ;;
 esac
 source "$root/scripts/packages.sh"
+source "$root/scripts/test-lock.sh"
 bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 # What the tests counted and measured: CTest keeps a passing test's output to its log.
@@ -27,9 +28,10 @@ run_tests() {
     local build=$1 select=()
     shift
     [ "${1:-}" = "--exclude" ] && { select=(-E "$2"); shift 2; }
-    (cd "$build" && env "$@" ctest --output-on-failure -j"$jobs" "${select[@]}") && return
+    (cd "$build" && with_test_lock env "$@" ctest --output-on-failure -j"$jobs" "${select[@]}") && return
+    # An unexpected pass (XPASS) fails its test too: a check marked as failing that now holds.
     echo "failed checks:"
-    grep -h -A1 -E '^FAIL!|Received signal|Assertion .* failed' "$build/Testing/Temporary/LastTest.log" | head -n 40
+    grep -h -A1 -E '^FAIL!|^XPASS|Received signal|Assertion .* failed' "$build/Testing/Temporary/LastTest.log" | head -n 40
     return 1
 }
 

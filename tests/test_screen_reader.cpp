@@ -25,6 +25,10 @@ constexpr int KeyI = 31;
 constexpr int KeyN = 57;
 constexpr int KeyV = 55;
 
+// The main window, spoken as it gets the focus: by its title and role up to Orca 48, by its
+// title alone in Orca 51.
+const QString MainWindowSpoken = QStringLiteral("Зурбаты( frame)?\\.?");
+
 QString screenReaderState()
 {
     return qEnvironmentVariable("ZURBATY_SCREEN_READER_STATE");
@@ -209,7 +213,7 @@ private slots:
         game.setProcessChannelMode(QProcess::ForwardedChannels);
         game.start(QStringLiteral(ZURBATY_PROGRAM), {});
         QVERIFY(game.waitForStarted());
-        QVERIFY(speech->waitFor("Зурбаты frame\\.?").hasMatch());
+        QVERIFY(speech->waitFor(MainWindowSpoken).hasMatch());
     }
 
     // In the settings the figure pictures are a choice: the arrows move, Space chooses.
@@ -225,7 +229,7 @@ private slots:
         press(KeyTab);
         QVERIFY(speech->waitFor("Делающий последний ход panel\\.?").hasMatch());
         press(KeyReturn);
-        QVERIFY(speech->waitFor("Зурбаты frame\\.?").hasMatch());
+        QVERIFY(speech->waitFor(MainWindowSpoken).hasMatch());
     }
 
     // A whole game, the player taking one figure a turn: the heap at the start, every move

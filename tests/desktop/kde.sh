@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bed=kde
 source "$here/processes.sh"
 
-processes=(kwin dbus)
+processes=(kwin session-program dbus)
 
 write_settings() {
     cat >"$XDG_CONFIG_HOME/kdeglobals" <<SETTINGS
@@ -46,8 +46,10 @@ start)
     cp "$(command -v kwin_wayland)" "$state/bin/kwin_wayland"
     # KWin starts the program named last once Xwayland is up, with the session's variables. It
     # splits that command at spaces, so the program lies in the runtime folder, whose path has none.
+    # KWin leaves it running when it ends, so the stop ends it by its PID.
     cat >"$runtime/report-session" <<REPORT
 #!/bin/sh
+echo "\$\$" >"$state/session-program"
 echo "\$XAUTHORITY" >"$state/xauthority"
 echo "\$DISPLAY" >"$state/display.new" && mv "$state/display.new" "$state/display"
 exec sleep infinity
@@ -58,6 +60,7 @@ REPORT
         "$state/bin/kwin_wayland" --virtual --width 1280 --height 1024 --socket zurbaty-kde --no-lockscreen \
         --xwayland "$runtime/report-session"
     wait_for 60 "KWin's Xwayland" test -s "$state/display"
+    record_pid session-program "$(cat "$state/session-program")"
     wait_for 20 "KWin's scripting" gdbus call --session -d org.kde.KWin -o /Scripting \
         -m org.freedesktop.DBus.Introspectable.Introspect
     version=$("$state/bin/kwin_wayland" --version 2>/dev/null)

@@ -26,11 +26,15 @@ wait_for() {
     return 1
 }
 
+# Every process the fixture starts carries this in its environment, and so do the programs
+# those start with it, in whatever session: KWin starts its Xwayland's program in one of its own.
+fixture_mark() { echo "ZURBATY_FIXTURE=$state"; }
+
 # launch NAME COMMAND...
 launch() {
     local name=$1
     shift
-    setsid "$@" </dev/null >"$state/$name.log" 2>&1 &
+    setsid env "$(fixture_mark)" "$@" </dev/null >"$state/$name.log" 2>&1 &
     record_pid "$name" $!
 }
 
@@ -52,19 +56,24 @@ record_pid() {
     echo "$2 $started" >>"$state/sessions"
 }
 
-# left_running: "PID NAME" of each process still running in a session that the fixture started:
-# a process started after the session's leader, in the session of that leader's PID.
+# left_running: "PID NAME" of each process still running that the fixture started: one in a
+# session that it started (a process started after the session's leader, in the session of that
+# leader's PID), or one that carries its mark, in any session.
 left_running() {
     [ -f "$state/sessions" ] || return 0
     local -A since=()
-    local leader started proc stat
+    local leader started proc stat mark
+    mark=$(fixture_mark)
     while read -r leader started; do since[$leader]=$started; done <"$state/sessions"
     for proc in /proc/[0-9]*; do
         stat=$(cat "$proc/stat" 2>/dev/null) || continue
         # After the name in parentheses: state, parent, group, session, ..., the start time 20th.
         set -- ${stat##*) }
-        [ "$1" != Z ] && [ -n "${since[$4]:-}" ] && [ "${20}" -ge "${since[$4]}" ] &&
+        [ "$1" != Z ] || continue
+        if { [ -n "${since[$4]:-}" ] && [ "${20}" -ge "${since[$4]}" ]; } ||
+            grep -qzxF -e "$mark" "$proc/environ" 2>/dev/null; then
             echo "${proc#/proc/} $(cat "$proc/comm" 2>/dev/null)"
+        fi
     done
     return 0
 }
@@ -173,7 +182,7 @@ fresh_state() {
 start_x_server() {
     local name=$1
     shift
-    setsid "$@" -displayfd 3 -nolisten tcp -noreset 3>"$state/display-number" </dev/null >"$state/$name.log" 2>&1 &
+    setsid env "$(fixture_mark)" "$@" -displayfd 3 -nolisten tcp -noreset 3>"$state/display-number" </dev/null >"$state/$name.log" 2>&1 &
     record_pid "$name" $!
     wait_for 20 "$name" test -s "$state/display-number"
     export DISPLAY=":$(cat "$state/display-number")"

@@ -104,7 +104,8 @@ public:
         return callDriver(QStringLiteral("setLayouts(%1, %2, %3)")
                               .arg(quoted(QLatin1String(layouts)), quoted(QLatin1String(variants)))
                               .arg(group))
-            .toBool();
+                   .toBool()
+               && QTest::qWaitFor([&] { return callDriver(QStringLiteral("keymapSet()")).toBool(); }, 5000);
     }
 
     // The shell's screenshot service answers a caller that owns an allowed name, or any

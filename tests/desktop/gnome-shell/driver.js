@@ -11,6 +11,8 @@ const pointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVIC
 const backend = global.backend ?? Meta.get_backend();
 const BTN_LEFT = 0x110;
 const now = () => GLib.get_monotonic_time();
+// Whether the keyboard map last asked for is in use.
+let keymapSet = true;
 
 // The session starts as a user's does, in the overview; the tests start on the desktop.
 if (Main.layoutManager._startingUp)
@@ -78,6 +80,15 @@ return {
         return !!window;
     },
     setLayouts(layouts, variants, group) {
+        if (backend.set_keymap_async) { // mutter 49 on, in the background: keymapSet() says when
+            keymapSet = false;
+            const names = layouts.split(',');
+            const description = Meta.KeymapDescription.new_from_rules('', layouts, variants, '', names, names);
+            backend.set_keymap_async(description, group, null, (source, result) => {
+                keymapSet = backend.set_keymap_finish(result);
+            });
+            return true;
+        }
         try {
             backend.set_keymap(layouts, variants, '');
         } catch (tooFewArguments) { // mutter 48 takes a keyboard model too
@@ -85,5 +96,8 @@ return {
         }
         backend.lock_layout_group(group);
         return true;
+    },
+    keymapSet() {
+        return keymapSet;
     },
 };
