@@ -8,6 +8,7 @@
 # Usage: scripts/check-any-folder.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/test-lock.sh"
 # The tests' packages, locales among them, are installed by test.sh.
 locale -a | grep -qx 'ru_RU.utf8' || localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8
 base=$(mktemp -d /tmp/zurbaty-clone.XXXXXX)
@@ -24,16 +25,20 @@ unset LC_ALL LANGUAGE
 build="$copy/build"
 cmake -S "$copy" -B "$build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target zurbaty test_screen_reader test_gnome_kde -j"$(nproc)" >/dev/null
-(cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome' -E '^test_theme_')
-for desktop in desktop.sh wayland.sh kde.sh; do
-    case $desktop in
-    desktop.sh) set -- pipewire ;;
-    kde.sh) set -- "$build" ;;
-    *) set -- ;;
-    esac
-    # A start that fails leaves what it started to the stop, before the copy goes.
-    status=0
-    bash "$copy/tests/desktop/$desktop" start "$build/tests/fixture-check" "$@" || status=$?
-    bash "$copy/tests/desktop/$desktop" stop "$build/tests/fixture-check"
-    [ $status -eq 0 ] || exit $status
-done
+test_desktops() {
+    (cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome' -E '^test_theme_')
+    local desktop status
+    for desktop in desktop.sh wayland.sh kde.sh; do
+        case $desktop in
+        desktop.sh) set -- pipewire ;;
+        kde.sh) set -- "$build" ;;
+        *) set -- ;;
+        esac
+        # A start that fails leaves what it started to the stop, before the copy goes.
+        status=0
+        bash "$copy/tests/desktop/$desktop" start "$build/tests/fixture-check" "$@" || status=$?
+        bash "$copy/tests/desktop/$desktop" stop "$build/tests/fixture-check"
+        [ $status -eq 0 ] || return $status
+    done
+}
+with_test_lock test_desktops

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the README's commands where a new user meets them: a minimal Debian of the release
-# named (bookworm, the default, or trixie), made with debootstrap from the mirror this
+# named (bookworm, the default, trixie or forky), made with debootstrap from the mirror this
 # machine's apt uses, holding a clone of the commit under test and nothing of ours. There a
 # contributor's `bash scripts/quick-test.sh` must pass first; then `bash scripts/play.sh` must bring up the window "Зурбаты" (on an X server of this
 # machine's, as a desktop would give it) and keep it running; then `bash scripts/package.sh`
@@ -11,31 +11,41 @@
 # game's track (into SDL's disk driver). With --test-suite, `bash scripts/test.sh --once`
 # (the suite, the test desktops from a Cyrillic path, lintian) runs in the first system in
 # place of the quick check; --keep-package DIR copies the .deb built there into DIR; --also-install DEB
-# plays that package too, on a clean system of its own.
-# Usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [RELEASE]
+# plays that package too, on a clean system of its own; --only-install DEB does that alone. With
+# --test-lock FILE the test desktops take that lock (scripts/test-lock.sh), which the system
+# shares with this machine's.
+# Usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB]
+#        [--only-install DEB] [--test-lock FILE] [RELEASE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 title="Зурбаты"
-usage="usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [bookworm|trixie]"
+usage="usage: scripts/check-fresh-machine.sh [--test-suite] [--keep-package DIR] [--also-install DEB] [--only-install DEB] [--test-lock FILE] [bookworm|trixie|forky]"
 test_suite=false
 keep_package=""
 also_install=""
+only_install=""
+test_lock=""
 release=bookworm
 while [ $# -gt 0 ]; do
     case $1 in
     --test-suite) test_suite=true ;;
     --keep-package) keep_package=${2:?$usage}; shift ;;
     --also-install) also_install=$(realpath "${2:?$usage}"); shift ;;
-    bookworm|trixie) release=$1 ;;
+    --only-install) only_install=$(realpath "${2:?$usage}"); shift ;;
+    --test-lock) test_lock=$(realpath "${2:?$usage}"); shift ;;
+    bookworm|trixie|forky) release=$1 ;;
     *) echo "$usage" >&2; exit 2 ;;
     esac
     shift
 done
-declare -A release_names=([bookworm]="Debian 12" [trixie]="Debian 13")
+declare -A release_names=([bookworm]="Debian 12" [trixie]="Debian 13" [forky]="Debian 14")
 # The new system is of this machine's architecture, and so is the package built there.
 architecture=$(dpkg --print-architecture)
 name=${release_names[$release]}
-bash "$root/scripts/install-deps.sh" debootstrap xvfb xauth x11-utils xdotool
+# The lock's folder, as the new systems see it.
+shared_lock=/run/zurbaty-test-lock/$(basename "$test_lock")
+source "$root/scripts/packages.sh"
+bash "$root/scripts/install-deps.sh" "${FRESH_MACHINE_PACKAGES[@]}"
 
 work=$(mktemp -d -p /var/tmp zurbaty-fresh.XXXXXX)
 system="$work/system"
@@ -123,7 +133,7 @@ system_command() {
     shift
     command_line=(chroot "$target" /usr/bin/env -i HOME=/root
                   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/usr/games:/sbin:/bin
-                  LANG=C.UTF-8 DISPLAY="$display" "$@")
+                  LANG=C.UTF-8 DISPLAY="$display" ${test_lock:+ZURBATY_TEST_LOCK=$shared_lock} "$@")
 }
 in_system() {
     system_command "$system" "$@"
@@ -145,12 +155,19 @@ debian_sources() {
 }
 
 make_system() {
-    local mirror
+    local mirror script=/usr/share/debootstrap/scripts/$release
     mirror=$(debian_sources | awk -v release="$release" '$3 == release { print $2; exit }')
     [ -n "$mirror" ] || { echo "error: this machine's apt names no mirror for $release"; return 1; }
     echo "mirror: $mirror"
-    debootstrap --variant=minbase "$release" "$system" "$mirror"
+    # An older debootstrap knows the release in testing only as sid, whose script serves it.
+    [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
+    debootstrap --variant=minbase "$release" "$system" "$mirror" "$script"
     debian_sources > "$system/etc/apt/sources.list"
+    # The mirror serves testing's Release files past their Valid-Until date; only this test
+    # system, never a user's, takes them so.
+    if [ "$release" = forky ]; then
+        echo 'Acquire::Check-Valid-Until "false";' > "$system/etc/apt/apt.conf.d/99test-mirror"
+    fi
     cp /etc/resolv.conf "$system/etc/resolv.conf"
     cp -a "$system" "$base"
 }
@@ -165,6 +182,9 @@ mount_system() {
     mount_into "$target" devpts /dev/pts -t devpts
     mount_into "$target" shm /dev/shm -t tmpfs -o mode=1777
     mount_into "$target" /tmp/.X11-unix /tmp/.X11-unix --bind
+    if [ -n "$test_lock" ]; then
+        mount_into "$target" "$(dirname "$test_lock")" "$(dirname "$shared_lock")" --bind
+    fi
 }
 
 clone_commit() {
@@ -314,6 +334,11 @@ play_on_clean_system() {
 step "a minimal $name (debootstrap)" make_system
 step "an X server" start_display
 display=":$(cat "$display_file")"
+if [ -n "$only_install" ]; then
+    step "$(basename "$only_install") on a clean $name: installed, plays a game" play_on_clean_system "$only_install" clean-other
+    printf '%-56s %4d s\n' "fresh $name checked in" $((SECONDS - started))
+    exit 0
+fi
 step "its mounts" mount_system "$system"
 step "clone of the commit under test" clone_commit
 if $test_suite; then

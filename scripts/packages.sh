@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian packages that building the game needs, what the quick tests need besides, and what
-# the whole test suite needs besides.
+# The Debian packages that building the game needs, what the quick tests need besides, what
+# the whole test suite needs besides, and what the fresh-machine check needs on the machine
+# that makes the fresh systems.
+FRESH_MACHINE_PACKAGES=(debootstrap xvfb xauth x11-utils xdotool)
 BUILD_PACKAGES=(build-essential cmake qt6-base-dev libsdl2-mixer-dev libgl-dev fonts-dejavu-core fonts-liberation)
 QUICK_TEST_PACKAGES=(appstream desktop-file-utils)
 TEST_PACKAGES=("${QUICK_TEST_PACKAGES[@]}" clang libclang-rt-dev valgrind

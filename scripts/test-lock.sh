@@ -1,0 +1,21 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sourced by the scripts that run the test desktops. CI checks several Debian releases at
+# once, each at the lowest priority; where ZURBATY_TEST_LOCK names a lock file, a run of the
+# test desktops waits for that lock and runs at the normal priority, so that another release's
+# build or install never starves the compositors and sound servers under test. Elsewhere the
+# command just runs.
+
+# with_test_lock COMMAND...: a command or a function of the script.
+with_test_lock() {
+    if [ -z "${ZURBATY_TEST_LOCK:-}" ]; then
+        "$@"
+        return
+    fi
+    (
+        flock 9
+        renice --priority 0 -p "$BASHPID" >/dev/null
+        ionice --class best-effort -p "$BASHPID"
+        # The lock is this shell's alone: a process the command leaves running keeps no hold on it.
+        "$@" 9>&-
+    ) 9>>"$ZURBATY_TEST_LOCK"
+}
