@@ -295,8 +295,17 @@ public:
             || settings.write(QByteArray("[Layout]\nUse=true\nLayoutList=") + layouts + "\nVariantList=" + variants + "\n") < 0)
             return false;
         settings.close();
+        // KWin 6.6 and before reload on the keyboard settings' signal; KWin 6.7 on the notice
+        // that KConfig sends of a changed file, naming its groups and keys.
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.send(QDBusMessage::createSignal(QStringLiteral("/Layouts"), QStringLiteral("org.kde.keyboard"), QStringLiteral("reloadConfig")));
+        using ChangedKeys = QMap<QString, QByteArrayList>;
+        qDBusRegisterMetaType<QByteArrayList>();
+        qDBusRegisterMetaType<ChangedKeys>();
+        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/kxkbrc"), QStringLiteral("org.kde.kconfig.notify"),
+                                                          QStringLiteral("ConfigChanged"));
+        changed << QVariant::fromValue(ChangedKeys{{QStringLiteral("Layout"), {"Use", "LayoutList", "VariantList"}}});
+        bus.send(changed);
         if (!QByteArray(layouts).contains(','))
             return true;
         QDBusMessage choose = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Layouts"),
