@@ -263,19 +263,24 @@ private slots:
         }
 
         // Who takes the last figure wins, unless the settings say otherwise. Orca 48 says the
-        // box before the last move, Orca 43 after it.
+        // box before the last move, Orca 43 after it; Orca 51 says its parts in another order.
         const QStringList beforeTheLastMove = speech->passedBy();
         const QString winner = lastMover == QStringLiteral("человек") ? QStringLiteral("Человек") : QStringLiteral("Компьютер");
-        for (const QString &box : {QStringLiteral("alert Завершение игры\\.?"), winner + " выиграл!", "OK " + ButtonRole})
-            QVERIFY2(saidOf(beforeTheLastMove, box) || speech->waitFor(box).hasMatch(), qPrintable(box));
+        QStringList box{QStringLiteral("alert Завершение игры\\.?"), winner + " выиграл!", "OK " + ButtonRole};
+        box.removeIf([&](const QString &part) { return saidOf(beforeTheLastMove, part); });
+        while (!box.isEmpty()) {
+            const QString said = speech->waitFor("(?:" + box.join('|') + ")").captured(0);
+            QVERIFY2(!said.isEmpty(), qPrintable(box.join(", ")));
+            box.removeIf([&](const QString &part) { return saidOf({said}, part); });
+        }
         press(KeyReturn);
         QVERIFY(speech->waitFor("Меню menu bar\\.?").hasMatch());
 
         // From the menu, the next game: "Игра", then its second item.
         press(KeyDown);
-        QVERIFY(speech->waitFor("Игра\\.?").hasMatch());
+        QVERIFY(speech->waitFor("Игра( menu)?\\.?").hasMatch());
         press(KeyDown);
-        QVERIFY(speech->waitFor("Установки\\.?").hasMatch());
+        QVERIFY(speech->waitFor("Установки( menu item)?\\.?.*").hasMatch());
         press(KeyDown);
         QVERIFY(speech->waitFor("Новая игра\\.?.*").hasMatch());
         press(KeyReturn);
