@@ -28,7 +28,9 @@ wait_for() {
 
 # Every process the fixture starts carries this in its environment, and so do the programs
 # those start with it, in whatever session: KWin starts its Xwayland's program in one of its own.
-fixture_mark() { echo "ZURBATY_FIXTURE=$state"; }
+# It is made anew at each start (STATE/mark): another fixture at the same path, in another
+# system on this machine, marks its processes otherwise.
+fixture_mark() { echo "ZURBATY_FIXTURE=$(cat "$state/mark" 2>/dev/null)"; }
 
 # launch NAME COMMAND...
 launch() {
@@ -71,7 +73,7 @@ left_running() {
         set -- ${stat##*) }
         [ "$1" != Z ] || continue
         if { [ -n "${since[$4]:-}" ] && [ "${20}" -ge "${since[$4]}" ]; } ||
-            grep -qzxF -e "$mark" "$proc/environ" 2>/dev/null; then
+            { [ "$mark" != ZURBATY_FIXTURE= ] && grep -qzxF -e "$mark" "$proc/environ" 2>/dev/null; }; then
             echo "${proc#/proc/} $(cat "$proc/comm" 2>/dev/null)"
         fi
     done
@@ -173,6 +175,7 @@ fresh_state() {
     remove_runtime
     rm -rf "$state"
     mkdir -p "$state"
+    echo "$(date +%s%N)-$$-$SRANDOM" >"$state/mark"
     make_runtime
     use_home
 }
