@@ -88,6 +88,10 @@ bool soundServerRuns()
 // from half a second after the recording starts (what the server mixed before that may
 // still come first); -1 if nothing could be recorded. The monitor can take two seconds to
 // deliver its first samples, so the recording is measured in samples, not by the clock.
+// The recorder takes its samples 100 ms at a time. At 20 ms it put PipeWire's graph on a short
+// period, and SDL 2.26's pipewire driver (Debian 12's) then stopped mixing for as long as it
+// recorded: an SDL fault that a player meets only beside a low-latency program, not what the
+// sound tests measure.
 double recordedLoudness(int ms)
 {
     constexpr qsizetype BytesPerSecond = 44100 * 2 * 2;
@@ -95,7 +99,7 @@ double recordedLoudness(int ms)
     recorder.start(QStringLiteral("parec"), {QStringLiteral("--server=") + soundServer(), QStringLiteral("--device=zurbaty.monitor"),
                                              QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
                                              QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
-                                             QStringLiteral("--latency-msec=20")});
+                                             QStringLiteral("--latency-msec=100")});
     if (!recorder.waitForStarted())
         return -1;
     const qsizetype skipped = BytesPerSecond / 2;
