@@ -50,6 +50,34 @@ QStringList showingNotifications()
     return said;
 }
 
+// The announcements made while it lives (Qt 6.8 and later), as a screen reader gets them: with
+// Qt's accessibility on, as a screen reader turns it on.
+class HeardAnnouncements {
+public:
+    HeardAnnouncements()
+    {
+        heard.clear();
+        QAccessible::setActive(true);
+        m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event->type() == QAccessible::Announcement)
+                heard << static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+#else
+            Q_UNUSED(event);
+#endif
+        });
+    }
+    ~HeardAnnouncements()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        QAccessible::setActive(false);
+    }
+    static inline QStringList heard;
+
+private:
+    QAccessible::UpdateHandler m_previous;
+};
+
 } // namespace
 
 class TestAccessibility : public GuiTest {
@@ -90,13 +118,15 @@ private slots:
     {
         QFETCH(int, firstMover);
         start();
+        const HeardAnnouncements announcements;
         fmSettings->rgFirst->SetItemIndex(firstMover);
         QVERIFY(announcer());
         newGame();
         const int dealt = FigureCount;
         verifyControls(dealt);
-        // The window looks as before: the announcer draws nothing and takes no click.
-        QVERIFY(announcer()->isVisible());
+        // The window looks as before: the announcer draws nothing and takes no click. With Qt
+        // 6.8 the news are announcements, and a notification in sight would be read as such.
+        QCOMPARE(announcer()->isVisible(), QT_VERSION < QT_VERSION_CHECK(6, 8, 0));
         QCOMPARE(announcer()->size(), QSize(1, 1));
         QVERIFY(announcer()->testAttribute(Qt::WA_TransparentForMouseEvents));
         const QString opening = QStringLiteral("На игровом поле %1 фигур.").arg(dealt);
@@ -118,6 +148,12 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), fmMain->b1);
             verifyControls(FigureCount);
         }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Each news once, as the label holds it.
+        QCOMPARE(HeardAnnouncements::heard.size(), 2);
+        QCOMPARE(HeardAnnouncements::heard.last(), announcer()->text());
+        QVERIFY(HeardAnnouncements::heard.first().startsWith(opening));
+#endif
     }
 
     // The last move is said before the box that names the winner; after the box the focus is
@@ -125,6 +161,7 @@ private slots:
     void lastMoveAnnouncedBeforeTheWinner()
     {
         start();
+        const HeardAnnouncements announcements;
         newGame();
         cutHeapTo(1);
         QString saidWhileBoxOpen;
@@ -143,8 +180,12 @@ private slots:
         QTest::keyClick(fmMain->N1, Qt::Key_Return);
         QCOMPARE(FigureCount, int(fmMain->gbPole->findChildren<TFigure *>().size())); // a new game
         QVERIFY(FigureCount >= 10);
-        QCOMPARE(showingNotifications(),
-                 QStringList{QStringLiteral("На игровом поле %1 фигур. Ваш ход.").arg(FigureCount)});
+        const QString opening = QStringLiteral("На игровом поле %1 фигур. Ваш ход.").arg(FigureCount);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QCOMPARE(HeardAnnouncements::heard.last(), opening);
+#else
+        QCOMPARE(showingNotifications(), QStringList{opening});
+#endif
     }
 
     // A screen reader reads the log line by line: it has a text cursor.

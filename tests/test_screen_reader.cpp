@@ -28,6 +28,9 @@ constexpr int KeyV = 55;
 // The main window, spoken as it gets the focus: by its title and role up to Orca 48, by its
 // title alone in Orca 51.
 const QString MainWindowSpoken = QStringLiteral("Зурбаты( frame)?\\.?");
+// The game's news, spoken unasked: a notification's role and its text up to Orca 48, an
+// announcement's text alone in Orca 51.
+const QString News = QStringLiteral("(?:notification )?");
 
 QString screenReaderState()
 {
@@ -176,7 +179,7 @@ class TestScreenReader : public QObject {
     Move heardMove(const QString &mover, int before)
     {
         const QRegularExpressionMatch said = speech->waitFor(
-            QStringLiteral("notification Ходит %1\\. Убирается фигур:(\\d)\\. Остается фигур:(\\d+)\\.? ?(.*)").arg(mover));
+            News + QStringLiteral("Ходит %1\\. Убирается фигур:(\\d)\\. Остается фигур:(\\d+)\\.? ?(.*)").arg(mover));
         if (!said.hasMatch())
             return {0, -1, {}};
         const Move move{said.captured(1).toInt(), said.captured(2).toInt(), said.captured(3)};
@@ -238,7 +241,7 @@ private slots:
     {
         pressWithControl(KeyN);
         const QRegularExpressionMatch opening =
-            speech->waitFor("notification На игровом поле (\\d+) фигур\\. Ваш ход\\.");
+            speech->waitFor(News + "На игровом поле (\\d+) фигур\\. Ваш ход\\.");
         QVERIFY(opening.hasMatch());
         int heap = opening.captured(1).toInt();
         QVERIFY2(heap >= 10 && heap <= 30, qPrintable(opening.captured(0)));
@@ -284,7 +287,7 @@ private slots:
         press(KeyDown);
         QVERIFY(speech->waitFor("Новая игра\\.?.*").hasMatch());
         press(KeyReturn);
-        QVERIFY(speech->waitFor("notification На игровом поле \\d+ фигур\\. Ваш ход\\.").hasMatch());
+        QVERIFY(speech->waitFor(News + "На игровом поле \\d+ фигур\\. Ваш ход\\.").hasMatch());
     }
 
     void cleanupTestCase()

@@ -36,9 +36,16 @@ TAnnouncer::TAnnouncer(QWidget *parent) : QLabel(parent)
 void TAnnouncer::Announce(const QString &text)
 {
     setText(text);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 51 reads announcements alone: of a notification shown or changed, only its role.
+    // So the label stays hidden, and holds the news for the game's own use.
+    QAccessibleAnnouncementEvent announcement(this, text);
+    QAccessible::updateAccessibility(&announcement);
+#else
     // Screen readers read a notification when it appears.
     hide();
     show();
+#endif
 }
 
 void TAnnouncer::Clear()

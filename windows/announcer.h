@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the game says to a screen reader without a key pressed for it: a label that
-// screen readers take as a notification and read each time it is shown anew. It draws
-// nothing, so the window looks as before. Qt 6.8 has QAccessibleAnnouncementEvent for
-// this: the label gives way to it once the oldest Qt the game builds with is 6.8 (Debian 12
-// has 6.4).
+// What the game says to a screen reader without a key pressed for it: with Qt 6.8 and later
+// an announcement (QAccessibleAnnouncementEvent); before it, a label that screen readers take
+// as a notification and read each time it is shown anew (it draws nothing, so the window
+// looks as before). The label holds the latest news in both. It gives way to announcements
+// alone once the oldest Qt the game builds with is 6.8 (Debian 12 has 6.4).
 #pragma once
 
 #include <QLabel>
