@@ -173,7 +173,10 @@ make_system() {
 }
 
 # What a running Debian has: /dev/shm is a tmpfs that every user may write (sway's
-# keymaps go there), not the folder of /dev's bind mount.
+# keymaps go there), not the folder of /dev's bind mount. The system reaches this machine's X
+# server through its abstract socket, and keeps /tmp/.X11-unix its own: an X server started
+# there, finding no lock file of the display in its /tmp, removes that display's socket file
+# before it tries the display, and so would take this machine's from its other clients.
 mount_system() {
     local target=$1
     mount_into "$target" proc /proc -t proc
@@ -181,7 +184,7 @@ mount_system() {
     mount_into "$target" /dev /dev --bind
     mount_into "$target" devpts /dev/pts -t devpts
     mount_into "$target" shm /dev/shm -t tmpfs -o mode=1777
-    mount_into "$target" /tmp/.X11-unix /tmp/.X11-unix --bind
+    mkdir -p -m 1777 "$target/tmp/.X11-unix"
     if [ -n "$test_lock" ]; then
         mount_into "$target" "$(dirname "$test_lock")" "$(dirname "$shared_lock")" --bind
     fi
