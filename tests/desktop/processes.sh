@@ -99,19 +99,22 @@ stop_processes() {
 }
 
 # stop_process NAME: asks it and its process group (each process leads one of its own) to end,
-# and after 5 s makes them. A PID that now names another process is left alone.
+# and after 5 s makes them; returns once the whole group has gone, or 5 s after that. A PID
+# that now names another process is left alone.
 stop_process() {
-    local file="$state/$1.pid" pid started
+    local file="$state/$1.pid" pid started signal
     [ -f "$file" ] || return 0
     read -r pid started <"$file"
     rm -f "$file"
     [ -n "$started" ] && [ "$(start_time "$pid")" = "$started" ] || return 0
-    kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do
-        [ "$(start_time "$pid")" = "$started" ] || return 0
-        sleep 0.1
+    for signal in TERM KILL; do
+        kill -"$signal" -- "-$pid" 2>/dev/null || kill -"$signal" "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            # The leader gone, and every other process of its group: sway waits for its Xwayland.
+            [ "$(start_time "$pid")" = "$started" ] || kill -0 -- "-$pid" 2>/dev/null || return 0
+            sleep 0.1
+        done
     done
-    kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
 }
 
 # make_runtime: a short private folder for the sockets, the tools' XDG_RUNTIME_DIR, in
