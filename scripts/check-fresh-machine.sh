@@ -199,9 +199,13 @@ clone_commit() {
 # The X server a desktop already runs; the new system reaches it through its socket. It
 # chooses a free display itself and names it once it listens.
 display_file="$work/display"
+# It stands for the desktop that the system's programs (and the test desktops' buses) reach, so
+# it runs at the normal priority, in a session of its own, whatever priority this check has.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null >"$logs/xvfb.log" 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null >"$logs/xvfb.log" 2>&1 &
     echo $! >> "$pids"
+    renice --priority 0 -p $! >/dev/null
+    ionice --class best-effort -p $!
     for _ in $(seq 50); do
         if [ -s "$display_file" ]; then
             echo "Xvfb on :$(cat "$display_file")"
