@@ -29,10 +29,14 @@
 
 namespace {
 
+// KWin places windows in logical pixels, at halves too (507.5), which QJsonValue::toInt()
+// would read as 0.
+int pixelsOf(const QJsonValue &value) { return qRound(value.toDouble()); }
+
 QRect rectOf(const QJsonValue &value)
 {
     const QJsonArray numbers = value.toArray();
-    return QRect(numbers.at(0).toInt(), numbers.at(1).toInt(), numbers.at(2).toInt(), numbers.at(3).toInt());
+    return QRect(pixelsOf(numbers.at(0)), pixelsOf(numbers.at(1)), pixelsOf(numbers.at(2)), pixelsOf(numbers.at(3)));
 }
 
 // The window of that title among the desktop's answer, which lists the program's windows in
@@ -47,7 +51,7 @@ ShownWindow shownWindowOf(const QJsonArray &windows, const QString &title)
         shown.found = true;
         shown.title = title;
         shown.frame = rectOf(window.value(QLatin1String("frame")));
-        shown.titleBar = window.value(QLatin1String("titleBar")).toInt();
+        shown.titleBar = pixelsOf(window.value(QLatin1String("titleBar")));
         shown.focused = window.value(QLatin1String("focused")).toBool();
         shown.minimised = window.value(QLatin1String("minimized")).toBool();
         shown.canMinimise = window.value(QLatin1String("canMinimize")).toBool();
@@ -69,7 +73,7 @@ public:
         if (shown.found) {
             const QJsonObject window = windows.at(shown.stackPosition).toObject();
             shown.application = window.value(QLatin1String("app")).toString();
-            shown.titleWidth = window.value(QLatin1String("titleWidth")).toInt();
+            shown.titleWidth = pixelsOf(window.value(QLatin1String("titleWidth")));
         }
         return shown;
     }
