@@ -217,12 +217,16 @@ start_display() {
     return 1
 }
 
-# The ids of the windows titled "Зурбаты" whose _NET_WM_PID is PID.
+# The ids of the windows titled "Зурбаты" whose _NET_WM_PID is PID; fails if the X server
+# could not be asked. Each question has 5 s: an xwininfo -tree once waited 33 minutes for a
+# reply while the game started, its X server answering every other client.
 windows_of() {
-    local id
-    for id in $(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) { print $1 }'); do
-        DISPLAY=$display xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $1\$" && echo "$id"
+    local id tree
+    tree=$(DISPLAY=$display timeout 5 xwininfo -root -tree 2>/dev/null) || return 1
+    for id in $(awk -v t="\"$title\"" 'index($0, t) { print $1 }' <<<"$tree"); do
+        DISPLAY=$display timeout 5 xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $1\$" && echo "$id"
     done
+    return 0
 }
 
 # wait_for_window PID PROGRAM LIMIT: within LIMIT seconds the process PID, running PROGRAM
@@ -244,14 +248,15 @@ wait_for_window() {
 # (a path in the new system), shows its own window "Зурбаты"; it is still running 5 s later.
 # Then it is stopped, and its window is gone.
 game_window_shows() {
-    local pid=$1 window
+    local pid=$1 window left
     wait_for_window "$pid" "$system$2" "$3"
     sleep 5
     kill -0 "$pid" 2>/dev/null || { echo "error: the program ended within 5 s of showing its window"; return 1; }
     echo "still running 5 s later"
     kill "$pid"
     wait "$pid" || true
-    [ -z "$(windows_of "$pid")" ] || { echo "error: the window stayed after its program ended"; return 1; }
+    left=$(windows_of "$pid") || left=$(windows_of "$pid") || { echo "error: the X server did not answer"; return 1; }
+    [ -z "$left" ] || { echo "error: the window stayed after its program ended"; return 1; }
     echo "stopped"
 }
 
