@@ -12,7 +12,7 @@ TEST_PACKAGES=("${QUICK_TEST_PACKAGES[@]}" clang libclang-rt-dev valgrind
     sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev pkg-config
     xvfb orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core gsettings-desktop-schemas
     dconf-gsettings-backend libglib2.0-bin dbus-bin locales
-    gnome-shell fonts-cantarell kwin-wayland kwin-style-breeze plasma-wayland-protocols
+    gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome fonts-cantarell kwin-wayland kwin-style-breeze plasma-wayland-protocols
     qt6-gtk-platformtheme breeze-icon-theme)
 # Qt's SVG icon engine, which Breeze's icons need, and on Debian 13 Plasma's own theme for Qt 6.
 case $(. /etc/os-release && echo "$VERSION_CODENAME") in

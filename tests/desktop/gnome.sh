@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # GNOME Shell for the tests that need GNOME, kept in STATE (a folder of its own): the shell on
 # its headless back end with one virtual monitor, Xwayland beside it, a system bus and a
-# session bus of its own, the game's menu entry and icon installed in its home as the package
-# installs them, and the tests' driver extension (gnome-shell/), which the tests call through
-# the shell's Eval. Settings as a user leaves them, but hot corners and banners off, every
-# title-bar button shown, and the welcome tour seen. The steps are processes.sh's.
+# session bus of its own, the accessibility bus, the desktop portal, the game's menu entry and
+# icon installed in its home as the package installs them, and the tests' driver extension
+# (gnome-shell/), which the tests call through the shell's Eval. Settings as a user leaves
+# them, but hot corners and banners off, every title-bar button shown, and the welcome tour
+# seen. The steps are processes.sh's.
 # Usage: gnome.sh start|stop STATE [BUILD]
 #   BUILD is the build folder: its menu entry, icons and game. STATE/desktop says "gnome";
 #   STATE/environment holds the variables that the session gives the programs it starts.
@@ -18,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bed=gnome
 source "$here/processes.sh"
 
-processes=(gnome-shell dbus system-bus)
+processes=(gnome-shell at-spi-bus dbus system-bus)
 
 # The driver goes among the system's extensions, in the runtime folder: GNOME Shell 48 fails
 # to import an extension from a folder whose path holds letters beyond ASCII (it reads the
@@ -77,6 +78,27 @@ CONFIG
     DBUS_SYSTEM_BUS_ADDRESS=$(dbus_address "$runtime/system-bus")
 }
 
+# The session's variables, in $shell_variables for the shell; the session bus gives them, and
+# the shell's display, to what it starts on demand (the desktop portal and its back ends), as
+# gnome-session has it do before the shell starts.
+session_variables() {
+    shell_variables=(GSETTINGS_BACKEND=keyfile XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+                     XDG_DATA_DIRS="$runtime/data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}")
+    local variable dictionary=""
+    for variable in "${shell_variables[@]}" WAYLAND_DISPLAY="$runtime/zurbaty-gnome"; do
+        dictionary+="${dictionary:+, }'${variable%%=*}': '${variable#*=}'"
+    done
+    gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.UpdateActivationEnvironment "{$dictionary}" >/dev/null
+}
+
+# Whether the desktop portal answers with this session's title-bar buttons: Qt's own title bar
+# on Wayland reads them, and the colour scheme, from its settings.
+portal_reads_settings() {
+    gdbus call --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop \
+        -m org.freedesktop.portal.Settings.Read org.gnome.desktop.wm.preferences button-layout | grep -q maximize
+}
+
 # shell_eval CODE: what the shell's Eval answers, a JSON string given without its quotes.
 shell_eval() {
     gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval "$1" |
@@ -92,11 +114,17 @@ start)
     install_menu_entry "$(cd "$build" && pwd)"
     install_driver
     write_settings
-    launch gnome-shell env GSETTINGS_BACKEND=keyfile XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
-        XDG_DATA_DIRS="$runtime/data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+    session_variables
+    # The accessibility bus, which a session starts before the shell: started on demand by the
+    # first program that asks for it, on a busy machine it kept that program waiting for 25 s.
+    launch at-spi-bus /usr/libexec/at-spi-bus-launcher --launch-immediately
+    wait_for 30 "the accessibility bus" sh -c "gdbus call --session -d org.a11y.Bus -o /org/a11y/bus \
+        -m org.a11y.Bus.GetAddress | grep -q unix"
+    launch gnome-shell env "${shell_variables[@]}" \
         gnome-shell --wayland --headless --virtual-monitor 1280x1024 --wayland-display=zurbaty-gnome
     wait_for 60 "GNOME Shell's driver" sh -c "gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
         -m org.gnome.Shell.Eval 'zurbatyDriver.windows(0)' | grep -q '^(true'"
+    wait_for 30 "the desktop portal" portal_reads_settings
     {
         echo "WAYLAND_DISPLAY=$runtime/zurbaty-gnome"
         echo "DISPLAY=$(shell_eval 'GLib.getenv("DISPLAY")')"
