@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program on the desktops most players run, GNOME Shell and KDE Plasma's KWin, each a
 // Wayland session with Xwayland beside it (tests/desktop/gnome.sh and kde.sh, started by
-// CTest). The program chooses its platform as it does for a player there. The test sees the
-// windows as the desktop shows them, and types and clicks through the desktop.
+// CTest). The program chooses its platform as it does for a player there: on KDE natively
+// with Qt 6.8 and later, else through Xwayland. The test sees the windows as the desktop
+// shows them, and types and clicks through the desktop.
 #include "gui_fixture.h"
 
 #include "desktop/fixture_state.h"
@@ -152,16 +153,19 @@ class TestGnomeKde : public GuiTest {
         focus(fmMain);
     }
 
-    // A point of the main window's content that the window does not cover. Qt has the
-    // content's place from the frame's extents that the desktop gave it.
+    // A point of the main window's content that the window does not cover, as the desktop
+    // places them: a Wayland program does not know where its windows are.
     QPoint uncoveredPointOfMainWindow(const QRect &covered)
     {
-        const QRect main = fmMain->geometry().adjusted(8, 8, -8, -8);
+        const ShownWindow shown = shownWindow(fmMain);
+        const QRect main = shown.frame.adjusted(8, shown.titleBar + 8, -8, -8);
         for (const QPoint point : {main.bottomLeft(), main.bottomRight(), main.topLeft(), main.topRight()})
             if (!covered.contains(point))
                 return point;
         return {};
     }
+
+    static bool throughX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
     void screenshot(const QString &name)
     {
@@ -419,12 +423,14 @@ private slots:
         lookWhileOpen(window, look);
         QTRY_VERIFY(looked);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-        // KWin (5.27 and 6.3) gives the clicked main window the keyboard, and Qt hands it back
-        // to the modal window once it learns of it: a key pressed in the first 300 ms after the
-        // click is lost. KWin keeps it on a modal dialog that names its main window (About, the
-        // boxes); on X11 the settings and the rules are normal windows, which GNOME leaves at
-        // their designed places (as dialogs it would centre them on the main window).
-        if (desktop->name() == QLatin1String("kde") && (window == Secondary::Settings || window == Secondary::Rules))
+        // Through X11, KWin (5.27 and 6.3) gives the clicked main window the keyboard, and Qt
+        // hands it back to the modal window once it learns of it: a key pressed in the first
+        // 300 ms after the click is lost. KWin keeps it on a modal dialog that names its main
+        // window (About, the boxes); on X11 the settings and the rules are normal windows, which
+        // GNOME leaves at their designed places (as dialogs it would centre them on the main
+        // window). On Wayland every modal window names its main window.
+        if (desktop->name() == QLatin1String("kde") && throughX11()
+            && (window == Secondary::Settings || window == Secondary::Rules))
             QEXPECT_FAIL("", "KWin gives a clicked main window the keyboard while a normal modal window is open", Continue);
         QVERIFY2(keyboardLost.isEmpty(), qPrintable(keyboardLost));
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which platform the program asks Qt for, by the session it starts in.
+// Which platform the program asks Qt for, by the session it starts in and the Qt it runs on.
 #include "startup.h"
 
 #include <QTest>
@@ -23,23 +23,32 @@ private slots:
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArray>("chosen"); // QT_QPA_PLATFORM before
         QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QVersionNumber>("qt");
         QTest::addColumn<QByteArray>("platforms"); // after; null: left to Qt
         const QByteArray none, xcb("xcb;wayland"), wayland("wayland-0"), display(":0");
+        const QVersionNumber qt64(6, 4, 2), qt67(6, 7, 3), qt68(6, 8, 0), qt611(6, 11, 2);
         const auto row = [](const char *name, const char *desktop, const QByteArray &waylandDisplay,
                             const QByteArray &x11Display, const QByteArray &chosen, const QByteArray &argument,
-                            const QByteArray &platforms) {
-            QTest::newRow(name) << QByteArray(desktop) << waylandDisplay << x11Display << chosen << argument << platforms;
+                            const QVersionNumber &qt, const QByteArray &platforms) {
+            QTest::newRow(name) << QByteArray(desktop) << waylandDisplay << x11Display << chosen << argument << qt
+                                << platforms;
         };
-        row("GNOME on Wayland", "GNOME", wayland, display, none, none, xcb);
-        row("Ubuntu's GNOME", "ubuntu:GNOME", wayland, ":1", none, none, xcb);
-        row("KDE Plasma", "KDE", wayland, display, none, none, xcb);
-        row("lower case", "gnome", wayland, display, none, none, xcb);
-        row("sway", "sway", "wayland-1", display, none, none, none);
-        row("a name that holds GNOME", "GNOME-Flashback-like", wayland, display, none, none, none);
-        row("no X11 server", "GNOME", wayland, none, none, none, none);
-        row("an X11 session", "GNOME", none, display, none, none, none);
-        row("the player's choice", "GNOME", wayland, display, "wayland", none, "wayland");
-        row("-platform given", "KDE", wayland, display, none, "-platform", none);
+        row("GNOME on Wayland, Qt 6.4", "GNOME", wayland, display, none, none, qt64, xcb);
+        row("Ubuntu's GNOME", "ubuntu:GNOME", wayland, ":1", none, none, qt64, xcb);
+        row("KDE Plasma, Qt 6.4", "KDE", wayland, display, none, none, qt64, xcb);
+        row("lower case", "gnome", wayland, display, none, none, qt64, xcb);
+        row("GNOME, Qt 6.11", "GNOME", wayland, display, none, none, qt611, xcb);
+        row("KDE Plasma, Qt 6.7", "KDE", wayland, display, none, none, qt67, xcb);
+        row("KDE Plasma, Qt 6.8", "KDE", wayland, display, none, none, qt68, none);
+        row("KDE Plasma, Qt 6.11", "KDE", wayland, display, none, none, qt611, none);
+        row("KDE first, Qt 6.8", "KDE:GNOME", wayland, display, none, none, qt68, none);
+        row("GNOME first, Qt 6.8", "GNOME:KDE", wayland, display, none, none, qt68, xcb);
+        row("sway", "sway", "wayland-1", display, none, none, qt64, none);
+        row("a name that holds GNOME", "GNOME-Flashback-like", wayland, display, none, none, qt64, none);
+        row("no X11 server", "GNOME", wayland, none, none, none, qt64, none);
+        row("an X11 session", "GNOME", none, display, none, none, qt64, none);
+        row("the player's choice", "GNOME", wayland, display, "wayland", none, qt64, "wayland");
+        row("-platform given", "KDE", wayland, display, none, "-platform", qt64, none);
     }
 
     void choice()
@@ -49,6 +58,7 @@ private slots:
         QFETCH(QByteArray, display);
         QFETCH(QByteArray, chosen);
         QFETCH(QByteArray, argument);
+        QFETCH(QVersionNumber, qt);
         QFETCH(QByteArray, platforms);
         setOrUnset("XDG_CURRENT_DESKTOP", desktop);
         setOrUnset("WAYLAND_DISPLAY", wayland);
@@ -56,7 +66,7 @@ private slots:
         setOrUnset("QT_QPA_PLATFORM", chosen);
         QByteArray program("zurbaty"), value("wayland");
         char *arguments[] = {program.data(), argument.data(), value.data(), nullptr};
-        ChoosePlatform(argument.isNull() ? 1 : 3, arguments);
+        ChoosePlatform(argument.isNull() ? 1 : 3, arguments, qt);
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platforms.isNull() ? QByteArray() : platforms);
         QCOMPARE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), !platforms.isNull());
     }

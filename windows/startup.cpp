@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QTimer>
 #include <algorithm>
 
@@ -37,20 +38,47 @@ protected:
     }
 };
 
-// Whether XDG_CURRENT_DESKTOP ("ubuntu:GNOME") names GNOME or KDE among its desktops.
-bool x11ServesDesktopBetter(const QByteArray &currentDesktops)
+enum class Desktop { Gnome, Kde, Other };
+
+// The desktop that XDG_CURRENT_DESKTOP ("ubuntu:GNOME") names first among GNOME and KDE.
+Desktop desktopOf(const QByteArray &currentDesktops)
 {
     for (const QByteArray &desktop : currentDesktops.split(':')) {
         const QByteArray name = desktop.trimmed().toUpper();
-        if (name == "GNOME" || name == "KDE")
-            return true;
+        if (name == "GNOME")
+            return Desktop::Gnome;
+        if (name == "KDE")
+            return Desktop::Kde;
+    }
+    return Desktop::Other;
+}
+
+// Whether the game goes through the session's X11 server on that desktop, with that Qt.
+// Qt 6.8's Wayland platform tells the desktop that a modal window is a dialog of the main
+// window (xdg-dialog), and KWin keeps it with the game; with Qt 6.4's a modal window fell
+// behind, lost the keyboard or was minimised alone. On GNOME, Qt draws the title bars itself
+// on Wayland, and Qt 6.8's and 6.11's draw every button of the desktop's layout on every
+// window, whatever the window offers, and cut a caption that does not fit beside them;
+// through X11, GNOME draws each window's own buttons. GNOME's branch ends once Qt's title bar
+// draws only a window's own buttons; KDE's once every supported release has Qt 6.8 or later.
+bool x11ServesBetter(Desktop desktop, const QVersionNumber &runningQt)
+{
+    switch (desktop) {
+    case Desktop::Gnome:
+        return true;
+    case Desktop::Kde:
+        return runningQt < QVersionNumber(6, 8);
+    case Desktop::Other:
+        break;
     }
     return false;
 }
 
 } // namespace
 
-void ChoosePlatform(int argc, char **argv)
+void ChoosePlatform(int argc, char **argv) { ChoosePlatform(argc, argv, QLibraryInfo::version()); }
+
+void ChoosePlatform(int argc, char **argv, const QVersionNumber &runningQt)
 {
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
@@ -58,7 +86,7 @@ void ChoosePlatform(int argc, char **argv)
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
-    if (x11ServesDesktopBetter(qgetenv("XDG_CURRENT_DESKTOP")))
+    if (x11ServesBetter(desktopOf(qgetenv("XDG_CURRENT_DESKTOP")), runningQt))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland"); // Wayland still, should X11 fail to start
 }
 
