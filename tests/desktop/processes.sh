@@ -60,13 +60,19 @@ record_pid() {
 
 # left_running: "PID NAME" of each process still running that the fixture started: one in a
 # session that it started (a process started after the session's leader, in the session of that
-# leader's PID), or one that carries its mark, in any session.
+# leader's PID), or one that carries its mark, in any session. A session whose leader's PID now
+# names a process started at another time is another's: PIDs come round again within minutes
+# on a busy machine, and so another program's X server, in a session of its own, could be taken.
 left_running() {
     [ -f "$state/sessions" ] || return 0
     local -A since=()
-    local leader started proc stat mark
+    local leader started now proc stat mark
     mark=$(fixture_mark)
-    while read -r leader started; do since[$leader]=$started; done <"$state/sessions"
+    while read -r leader started; do
+        now=$(start_time "$leader") || now=""
+        [ -z "$now" ] || [ "$now" = "$started" ] || continue
+        since[$leader]=$started
+    done <"$state/sessions"
     for proc in /proc/[0-9]*; do
         stat=$(cat "$proc/stat" 2>/dev/null) || continue
         # After the name in parentheses: state, parent, group, session, ..., the start time 20th.
