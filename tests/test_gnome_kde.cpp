@@ -461,8 +461,8 @@ private slots:
         lookWhileOpen(window, look);
         QTRY_VERIFY(shown.found);
         QVERIFY(shown.canClose);
-        // KWin's policy, whatever the window asks (X11Window::isMinimizable and isMaximizable,
-        // 5.27 and 6 alike); minimised, such a window takes the game down with it.
+        // KWin's policy, whatever the window asks (5.27 and 6 alike, through X11 and natively);
+        // minimised, such a window takes the game down with it.
         const bool kwin = desktop->name() == QLatin1String("kde");
         if (kwin && !maximise && window == Secondary::Rules)
             QEXPECT_FAIL("", "KWin offers maximise on every window that can be resized", Continue);
