@@ -37,7 +37,8 @@ double cpuSeconds()
 }
 
 // After the first paint: "idle" measures the CPU used over two idle seconds; "first-game"
-// waits a moment, as a person looks at the window, then times `firstGame`; no mode ends at once.
+// waits a moment, as a person looks at the window, then times `firstGame`; "stay" keeps the
+// window until the process is ended, for a desktop to draw it; no mode ends at once.
 class FirstPaint : public QObject {
 public:
     FirstPaint(QByteArray mode, std::function<void()> firstGame) : m_mode(std::move(mode)), m_firstGame(std::move(firstGame)) {}
@@ -73,7 +74,7 @@ private:
                 std::fflush(stdout);
                 std::_Exit(0);
             });
-        } else {
+        } else if (m_mode != "stay") {
             // At once: work queued behind the paint (the game loads its audio library then)
             // is not start-up, and would blur an instruction count of it.
             std::_Exit(0);

@@ -124,6 +124,11 @@ public:
             qWarning("no screenshot: %s", qPrintable(reply.errorMessage()));
     }
 
+    qint64 firstShownAt(qint64 pid) override
+    {
+        return qint64(callDriver(QStringLiteral("firstFrame(%1)").arg(pid)).toDouble());
+    }
+
 private:
     static qint64 pid() { return QCoreApplication::applicationPid(); }
 
@@ -209,6 +214,7 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.registerService(QLatin1String(ReportService));
         bus.registerObject(QStringLiteral("/Report"), &m_reports, QDBusConnection::ExportScriptableSlots);
+        bus.registerObject(QStringLiteral("/Shown"), &m_shown, QDBusConnection::ExportScriptableSlots);
         // KWin writes titles in the font its settings name, the fixture's.
         m_titleFont.fromString(QSettings(state + QStringLiteral("/home/.config/kdeglobals"), QSettings::IniFormat)
                                    .value(QStringLiteral("WM/activeFont")).toStringList().join(QLatin1Char(',')));
@@ -216,6 +222,8 @@ public:
 
     ~KWin() override
     {
+        if (m_watching)
+            scripting(QStringLiteral("unloadScript"), {QStringLiteral("zurbaty-tests-shown")});
         if (m_input)
             org_kde_kwin_fake_input_destroy(m_input);
         if (m_display)
@@ -359,10 +367,50 @@ public:
             qWarning("no screenshot: %s", qPrintable(reply.errorMessage()));
     }
 
+    qint64 firstShownAt(qint64 pid) override
+    {
+        if (!m_watching)
+            watchNewWindows();
+        for (const QString &report : std::as_const(m_shown.received)) // "PID MILLISECONDS"
+            if (const QStringList fields = report.split(QLatin1Char(' ')); fields.value(0).toLongLong() == pid)
+                return fields.value(1).toLongLong() * 1000;
+        return 0;
+    }
+
 private:
     static QString quoted(const QString &text)
     {
         return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    }
+
+    // A script that stays loaded and reports each new window once KWin has its first content
+    // to draw.
+    void watchNewWindows()
+    {
+        const QString path = m_state + QStringLiteral("/watch.js");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(QStringLiteral(R"(
+                function shown(w) { callDBus("%1", "/Shown", "%1", "Report", w.pid + " " + Date.now()); }
+                (workspace.windowAdded || workspace.clientAdded).connect(function (w) {
+                    // A Wayland window arrives with its content; KWin 5 tells no readyForPainting.
+                    if (w.readyForPainting === true || (w.readyForPainting === undefined && !w.windowId)) {
+                        shown(w);
+                        return;
+                    }
+                    var told = false;
+                    (w.readyForPaintingChanged || w.windowShown).connect(function () {
+                        if (!told)
+                            shown(w);
+                        told = true;
+                    });
+                });
+            )").arg(QLatin1String(ReportService)).toUtf8()) < 0)
+            return;
+        file.close();
+        scripting(QStringLiteral("loadScript"), {path, QStringLiteral("zurbaty-tests-shown")});
+        scripting(QStringLiteral("start"), {});
+        m_watching = true;
     }
 
     // The menu entry a window belongs to: the one its desktop file name names, or on X11 the
@@ -398,13 +446,6 @@ private:
         file.close();
         const QString plugin = QStringLiteral("zurbaty-tests-%1").arg(++m_scripts);
         m_reports.received.clear();
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        const auto scripting = [&](const QString &method, const QVariantList &arguments) {
-            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                                                               QStringLiteral("org.kde.kwin.Scripting"), method);
-            call.setArguments(arguments);
-            return bus.call(call);
-        };
         scripting(QStringLiteral("loadScript"), {path, plugin});
         scripting(QStringLiteral("start"), {});
         static_cast<void>(QTest::qWaitFor([&] { return !m_reports.received.isEmpty(); }, 5000)); // looked at below
@@ -416,10 +457,20 @@ private:
         return m_reports.received.first();
     }
 
+    static QDBusMessage scripting(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                                           QStringLiteral("org.kde.kwin.Scripting"), method);
+        call.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(call);
+    }
+
     QString m_state;
     wl_display *m_display = nullptr;
     org_kde_kwin_fake_input *m_input = nullptr;
     ScriptReports m_reports;
+    ScriptReports m_shown;
+    bool m_watching = false;
     QFont m_titleFont;
     int m_scripts = 0;
 };

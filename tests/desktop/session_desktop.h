@@ -46,6 +46,10 @@ public:
     virtual bool minimise(const QString &title) = 0;
     virtual bool setLayouts(const char *layouts, const char *variants, int group) = 0;
     virtual void screenshot(const QString &path) = 0;
+    // When the desktop first showed a window of process PID, in microseconds since the epoch;
+    // 0 while it has not. GNOME Shell tells when it drew the window's first frame, KWin when it
+    // had the window's first content to draw. Counts the windows that appeared after the first call.
+    virtual qint64 firstShownAt(qint64 pid) = 0;
 };
 
 // The value of KEY in the menu entry that the test's build wrote ("Name", "StartupWMClass").

@@ -13,6 +13,16 @@ const BTN_LEFT = 0x110;
 const now = () => GLib.get_monotonic_time();
 // Whether the keyboard map last asked for is in use.
 let keymapSet = true;
+// When the shell first drew a window of each process, by PID, in microseconds of the real
+// time: for the start-up benchmark.
+const firstFrames = new Map();
+global.display.connect('window-created', (display, window) => {
+    window.get_compositor_private()?.connect('first-frame', () => {
+        const pid = window.get_pid();
+        if (!firstFrames.has(pid))
+            firstFrames.set(pid, GLib.get_real_time());
+    });
+});
 
 // The session starts as a user's does, in the overview; the tests start on the desktop.
 if (Main.layoutManager._startingUp)
@@ -99,5 +109,9 @@ return {
     },
     keymapSet() {
         return keymapSet;
+    },
+    // 0 while nothing was drawn.
+    firstFrame(pid) {
+        return firstFrames.get(pid) ?? 0;
     },
 };
