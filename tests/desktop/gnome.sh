@@ -99,6 +99,15 @@ portal_reads_settings() {
         -m org.freedesktop.portal.Settings.Read org.gnome.desktop.wm.preferences button-layout | grep -q maximize
 }
 
+# What each of the shell's threads waits in: for a start that hangs.
+shell_threads() {
+    local task
+    echo "GNOME Shell's threads:"
+    for task in /proc/"$(cut -d' ' -f1 "$state/gnome-shell.pid")"/task/*; do
+        echo "  $(cat "$task/comm" 2>/dev/null): $(cat "$task/wchan" 2>/dev/null), $(cut -d' ' -f3 "$task/stat" 2>/dev/null)"
+    done
+}
+
 # shell_eval CODE: what the shell's Eval answers, a JSON string given without its quotes.
 shell_eval() {
     gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval "$1" |
@@ -117,13 +126,18 @@ start)
     session_variables
     # The accessibility bus, which a session starts before the shell: started on demand by the
     # first program that asks for it, on a busy machine it kept that program waiting for 25 s.
+    # Asked of the bus, not of the name: a call to the name before the launcher holds it
+    # would have the bus start a second launcher.
     launch at-spi-bus /usr/libexec/at-spi-bus-launcher --launch-immediately
-    wait_for 30 "the accessibility bus" sh -c "gdbus call --session -d org.a11y.Bus -o /org/a11y/bus \
-        -m org.a11y.Bus.GetAddress | grep -q unix"
+    wait_for 30 "the accessibility bus" sh -c "gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.NameHasOwner org.a11y.Bus | grep -q true"
     launch gnome-shell env "${shell_variables[@]}" \
         gnome-shell --wayland --headless --virtual-monitor 1280x1024 --wayland-display=zurbaty-gnome
     wait_for 60 "GNOME Shell's driver" sh -c "gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
-        -m org.gnome.Shell.Eval 'zurbatyDriver.windows(0)' | grep -q '^(true'"
+        -m org.gnome.Shell.Eval 'zurbatyDriver.windows(0)' | grep -q '^(true'" || {
+        shell_threads >&2
+        exit 1
+    }
     wait_for 30 "the desktop portal" portal_reads_settings
     {
         echo "WAYLAND_DISPLAY=$runtime/zurbaty-gnome"

@@ -18,11 +18,13 @@
 
 int main(int argc, char *argv[])
 {
+    // A picture needs no sound, and a machine without a sound device would end the deal.
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication application(argc, argv);
     const QString state = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     CreateForms();
     fmMain->show();
-    QTimer::singleShot(4000, &application, &QApplication::quit);
     const QStringList heaps = {"heap-match", "heap-key", "heap-flag"};
     if (heaps.contains(state)) {
         FigureKind = quint8(heaps.indexOf(state));
@@ -46,9 +48,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: snapshot heap-match|heap-key|heap-flag|end|settings|help|about\n");
         return 2;
     }
-    QTimer::singleShot(3900, [] {
+    // Both in one timer: a modal window refuses the close that a quit sends it, and timers
+    // of seconds are coarse, so that two of them may fire in either order.
+    QTimer::singleShot(4000, &application, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
+        QApplication::quit();
     });
     const int result = application.exec();
     DestroyForms();
