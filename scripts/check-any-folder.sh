@@ -25,8 +25,10 @@ unset LC_ALL LANGUAGE
 build="$copy/build"
 cmake -S "$copy" -B "$build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target zurbaty test_screen_reader test_gnome_kde -j"$(nproc)" >/dev/null
+# Every failure returned by hand: with_test_lock runs this in a list (COMMAND || ...), where
+# bash does not stop at a failing command.
 test_desktops() {
-    (cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome' -E '^test_theme_')
+    (cd "$build" && ctest --output-on-failure -R 'screen_reader|gnome' -E '^test_theme_') || return
     local desktop status
     for desktop in desktop.sh wayland.sh kde.sh; do
         case $desktop in
@@ -37,7 +39,7 @@ test_desktops() {
         # A start that fails leaves what it started to the stop, before the copy goes.
         status=0
         bash "$copy/tests/desktop/$desktop" start "$build/tests/fixture-check" "$@" || status=$?
-        bash "$copy/tests/desktop/$desktop" stop "$build/tests/fixture-check"
+        bash "$copy/tests/desktop/$desktop" stop "$build/tests/fixture-check" || return
         [ $status -eq 0 ] || return $status
     done
 }

@@ -15,9 +15,11 @@ unset LANGUAGE
 # wait_for SECONDS WHAT COMMAND...: until the command succeeds; if it never does, says so
 # with the end of the logs.
 wait_for() {
-    local seconds=$1 what=$2
+    local seconds=$1 what=$2 deadline
     shift 2
-    for _ in $(seq $((seconds * 10))); do
+    # By the clock: a D-Bus call that waits for its answer takes up to 25 s each time.
+    deadline=$((SECONDS + seconds))
+    while [ $SECONDS -lt $deadline ]; do
         "$@" >/dev/null 2>&1 && return
         sleep 0.1
     done

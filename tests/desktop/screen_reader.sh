@@ -39,7 +39,9 @@ start)
     # What a desktop's accessibility switch sets; the accessibility bus then tells programs.
     gsettings set org.gnome.desktop.interface toolkit-accessibility true
     launch at-spi-bus /usr/libexec/at-spi-bus-launcher --launch-immediately
-    wait_for 15 "the accessibility bus" sh -c "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | grep -q unix"
+    # Asked of the bus, as gnome.sh does, so that the bus starts no second launcher.
+    wait_for 15 "the accessibility bus" sh -c "dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q true"
 
     launch speech-dispatcher speech-dispatcher --run-single --timeout 0
     wait_for 15 "speech-dispatcher" test -S "$runtime/speech-dispatcher/speechd.sock"
