@@ -11,6 +11,10 @@
 # user's; the programs under test keep the user's locale, which their tests pass on.
 export LC_ALL=C.UTF-8
 unset LANGUAGE
+# Each test desktop reaches only the display it starts, as a session's compositor starts with
+# none: GNOME Shell opened the display it was handed (for its accessibility bridge), and one
+# that did not answer kept it from starting at all.
+unset DISPLAY XAUTHORITY
 
 # wait_for SECONDS WHAT COMMAND...: until the command succeeds; if it never does, says so
 # with the end of the logs.
