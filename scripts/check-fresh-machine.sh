@@ -172,15 +172,20 @@ make_system() {
     cp -a "$system" "$base"
 }
 
-# What a running Debian has: /dev/shm is a tmpfs that every user may write (sway's
-# keymaps go there), not the folder of /dev's bind mount. The system reaches this machine's X
-# server through its abstract socket, and keeps /tmp/.X11-unix its own: an X server started
-# there, finding no lock file of the display in its /tmp, removes that display's socket file
-# before it tries the display, and so would take this machine's from its other clients.
+# What a running Debian has: its root is a mount (a new mount namespace makes its mounts
+# private from there down), the cgroup2 hierarchy is at /sys/fs/cgroup (GNOME's first-start
+# test runs a user manager in a cgroup of its own), and /dev/shm is a tmpfs that every user
+# may write (sway's keymaps go there), not the folder of /dev's bind mount. The system
+# reaches this machine's X server through its abstract socket, and keeps /tmp/.X11-unix its
+# own: an X server started there, finding no lock file of the display in its /tmp, removes
+# that display's socket file before it tries the display, and so would take this machine's
+# from its other clients.
 mount_system() {
     local target=$1
+    mount_into "$target" "$target" / --bind
     mount_into "$target" proc /proc -t proc
     mount_into "$target" sysfs /sys -t sysfs
+    mount_into "$target" cgroup2 /sys/fs/cgroup -t cgroup2
     mount_into "$target" /dev /dev --bind
     mount_into "$target" devpts /dev/pts -t devpts
     mount_into "$target" shm /dev/shm -t tmpfs -o mode=1777

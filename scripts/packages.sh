@@ -13,7 +13,8 @@ TEST_PACKAGES=("${QUICK_TEST_PACKAGES[@]}" clang libclang-rt-dev valgrind
     xvfb orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core gsettings-desktop-schemas
     dconf-gsettings-backend libglib2.0-bin dbus-bin locales
     gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome fonts-cantarell kwin-wayland kwin-style-breeze plasma-wayland-protocols
-    qt6-gtk-platformtheme breeze-icon-theme)
+    qt6-gtk-platformtheme breeze-icon-theme
+    systemd dbus-user-session gnome-session-common gnome-settings-daemon)
 # Qt's SVG icon engine, which Breeze's icons need, and on Debian 13 Plasma's own theme for Qt 6.
 case $(. /etc/os-release && echo "$VERSION_CODENAME") in
 bookworm) TEST_PACKAGES+=(libqt6svg6) ;;

@@ -7,11 +7,15 @@
 # (gnome-shell/), which the tests call through the shell's Eval. Settings as a user leaves
 # them, but hot corners and banners off, every title-bar button shown, and the welcome tour
 # seen. The steps are processes.sh's.
-# Usage: gnome.sh start|stop STATE [BUILD]
+# Usage: gnome.sh start|stop STATE [BUILD [--user-manager]]
 #   BUILD is the build folder: its menu entry, icons and game. STATE/desktop says "gnome";
 #   STATE/environment holds the variables that the session gives the programs it starts.
+#   --user-manager: the shell and the session bus in a systemd user manager of the desktop's
+#   own (user-manager.sh; needs root), as a session runs them. Then the shell starts Xwayland
+#   only when the first X11 program connects, and GNOME's X settings with it: the benchmark's
+#   first start of a session. Without it the shell starts Xwayland with itself.
 set -euo pipefail
-usage="usage: gnome.sh start|stop STATE [BUILD]"
+usage="usage: gnome.sh start|stop STATE [BUILD [--user-manager]]"
 command=${1:?$usage}
 state=${2:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bed=gnome
 source "$here/processes.sh"
 
-processes=(gnome-shell at-spi-bus dbus system-bus)
+processes=(gnome-shell at-spi-bus user-manager dbus system-bus)
 
 # The driver goes among the system's extensions, in the runtime folder: GNOME Shell 48 fails
 # to import an extension from a folder whose path holds letters beyond ASCII (it reads the
@@ -99,6 +103,70 @@ portal_reads_settings() {
         -m org.freedesktop.portal.Settings.Read org.gnome.desktop.wm.preferences button-layout | grep -q maximize
 }
 
+# A cgroup of the desktop's own for its user manager, named in STATE/cgroup.
+make_cgroup() {
+    local hierarchy
+    hierarchy=$(findmnt -n -t cgroup2 -o TARGET | head -n 1)
+    [ -n "$hierarchy" ] || {
+        echo "$bed: a user manager needs a cgroup2 hierarchy, and this system has none mounted" >&2
+        return 1
+    }
+    mktemp -d "$hierarchy/zurbaty-gnome.XXXXXX" >"$state/cgroup"
+}
+
+# The cgroup that STATE/cgroup names, and those its user manager made in it, once their
+# processes have gone.
+remove_cgroup() {
+    local cgroup
+    cgroup=$(cat "$state/cgroup" 2>/dev/null) || return 0
+    case $cgroup in
+    */zurbaty-gnome.??????) [ ! -d "$cgroup" ] || find "$cgroup" -depth -type d -exec rmdir {} + ;;
+    esac
+    rm -f "$state/cgroup"
+}
+
+# The user manager and the session bus it serves, with the targets that a GNOME session has
+# reached by the time its shell starts: the graphical session (which the desktop portal's
+# GNOME back end requires), GNOME's session initialised and its X settings' target. The
+# session's own start of them (gnome-session) is not there, so the test session's target
+# stands in for it, and GNOME's "initialised" target without what marks that.
+start_user_manager() {
+    local units="$XDG_CONFIG_HOME/systemd/user"
+    mkdir -p "$units"
+    cat >"$units/zurbaty-test-session.target" <<UNIT
+[Unit]
+Description=The test session of GNOME Shell
+BindsTo=graphical-session.target
+Wants=gnome-session-initialized.target org.gnome.SettingsDaemon.XSettings.target
+UNIT
+    cat >"$units/gnome-session-initialized.target" <<UNIT
+[Unit]
+Description=GNOME Session is initialized
+DefaultDependencies=no
+UNIT
+    make_cgroup
+    launch user-manager "$here/user-manager.sh" "$(cat "$state/cgroup")"
+    wait_for 30 "the user manager's session bus" test -S "$runtime/bus"
+    DBUS_SESSION_BUS_ADDRESS=$(dbus_address "$runtime/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    wait_for 10 "the session bus" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.GetId
+    systemctl --user start zurbaty-test-session.target
+}
+
+# launch_shell COMMAND...: GNOME Shell, as a process of the fixture's or in a unit of its
+# user manager; the shell takes itself for a session's only in a unit named org.gnome.Shell….
+launch_shell() {
+    if [ ! -f "$state/cgroup" ]; then
+        launch gnome-shell "$@"
+        return
+    fi
+    systemd-run --user --quiet --unit=org.gnome.Shell.zurbaty-test --collect \
+        --property=StandardOutput="file:$state/gnome-shell.log" --property=StandardError=inherit \
+        --setenv=DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" "$@"
+    record_pid gnome-shell "$(systemctl --user show --property=MainPID --value org.gnome.Shell.zurbaty-test.service)"
+}
+
 # What each of the shell's threads waits in: for a start that hangs.
 shell_threads() {
     local task
@@ -117,9 +185,16 @@ shell_eval() {
 case $command in
 start)
     build=${3:?$usage}
+    stop_processes "${processes[@]}" # what a killed run left, before its cgroup can go
+    verify_nothing_left || true
+    remove_cgroup
     fresh_state "${processes[@]}"
     start_system_bus
-    start_session_bus
+    if [ "${4:-}" = --user-manager ]; then
+        start_user_manager
+    else
+        start_session_bus
+    fi
     install_menu_entry "$(cd "$build" && pwd)"
     install_driver
     write_settings
@@ -131,7 +206,7 @@ start)
     launch at-spi-bus /usr/libexec/at-spi-bus-launcher --launch-immediately
     wait_for 30 "the accessibility bus" sh -c "gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.NameHasOwner org.a11y.Bus | grep -q true"
-    launch gnome-shell env "${shell_variables[@]}" \
+    launch_shell env "${shell_variables[@]}" \
         gnome-shell --wayland --headless --virtual-monitor 1280x1024 --wayland-display=zurbaty-gnome
     wait_for 60 "GNOME Shell's driver" sh -c "gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell \
         -m org.gnome.Shell.Eval 'zurbatyDriver.windows(0)' | grep -q '^(true'" || {
@@ -139,10 +214,20 @@ start)
         exit 1
     }
     wait_for 30 "the desktop portal" portal_reads_settings
+    display=$(shell_eval 'GLib.getenv("DISPLAY")')
+    xauthority=$(shell_eval 'GLib.getenv("XAUTHORITY")')
+    if [ -f "$state/cgroup" ]; then
+        # What gnome-session passes on to the services for the shell, which GNOME's X settings
+        # need: they connect to the display kept for them while the shell sets X11 up.
+        gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+            -m org.freedesktop.DBus.UpdateActivationEnvironment \
+            "{'GNOME_SETUP_DISPLAY': '$(shell_eval 'GLib.getenv("GNOME_SETUP_DISPLAY")')', \
+              'DISPLAY': '$display', 'XAUTHORITY': '$xauthority'}" >/dev/null
+    fi
     {
         echo "WAYLAND_DISPLAY=$runtime/zurbaty-gnome"
-        echo "DISPLAY=$(shell_eval 'GLib.getenv("DISPLAY")')"
-        echo "XAUTHORITY=$(shell_eval 'GLib.getenv("XAUTHORITY")')"
+        echo "DISPLAY=$display"
+        echo "XAUTHORITY=$xauthority"
         echo "XDG_SESSION_TYPE=wayland"
         echo "XDG_CURRENT_DESKTOP=GNOME"
         echo "XDG_SESSION_DESKTOP=gnome"
@@ -154,8 +239,11 @@ start)
     ;;
 stop)
     stop_processes "${processes[@]}"
+    left=0
+    verify_nothing_left || left=1
+    remove_cgroup
     remove_runtime
-    verify_nothing_left
+    [ "$left" = 0 ]
     echo "gnome stopped"
     ;;
 *)

@@ -38,6 +38,16 @@ wait_for() {
 # system on this machine, marks its processes otherwise.
 fixture_mark() { echo "ZURBATY_FIXTURE=$(cat "$state/mark" 2>/dev/null)"; }
 
+# runs_marked PROGRAM: whether a process of that name carries the fixture's mark, whoever
+# started it (GNOME Shell starts Xwayland when it is asked for).
+runs_marked() {
+    local pid
+    for pid in $(pgrep -x "$1"); do
+        grep -qzxF "$(fixture_mark)" "/proc/$pid/environ" 2>/dev/null && return 0
+    done
+    return 1
+}
+
 # launch NAME COMMAND...
 launch() {
     local name=$1
