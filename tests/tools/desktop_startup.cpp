@@ -4,8 +4,10 @@
 // menu, run natively, RUNS times each in turn, started as the session of STATE starts a program.
 // Prints the medians from exec to the desktop's first showing of the window (GNOME Shell's
 // first frame of it, KWin's first content of it) and to the program's own first paint.
-// Run it in a folder holding the data files: desktop_startup STATE PROBES RUNS
-//   PROBES is the folder of startup_probe and floor_probe.
+// Run it in a folder holding the data files: desktop_startup STATE PROBES RUNS|first
+//   PROBES is the folder of startup_probe and floor_probe. With "first", the game's probe
+//   starts once, as the first program of a session: what the desktop starts on demand for
+//   it is not warmed up.
 #include "desktop/fixture_state.h"
 #include "desktop/session_desktop.h"
 
@@ -65,11 +67,12 @@ double median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: desktop_startup STATE PROBES RUNS\n");
+        std::fprintf(stderr, "usage: desktop_startup STATE PROBES RUNS|first\n");
         return 2;
     }
     const QString state = QString::fromLocal8Bit(argv[1]);
     const QString probes = QString::fromLocal8Bit(argv[2]);
+    const bool firstOnly = qstrcmp(argv[3], "first") == 0;
     const int runs = std::max(1, atoi(argv[3]));
     for (const auto &[name, value] : sessionEnvironment(state))
         qputenv(name.constData(), value);
@@ -90,6 +93,16 @@ int main(int argc, char *argv[])
     const QString game = probes + QStringLiteral("/startup_probe");
     const QString floor = probes + QStringLiteral("/floor_probe");
     const QStringList native{QStringLiteral("-platform"), QStringLiteral("wayland")};
+    if (firstOnly) {
+        const Start first = startOnce(*desktop, game, {});
+        if (first.shown < 0 || first.painted < 0) {
+            std::fprintf(stderr, "the first start-up on %s: the desktop did not show it or the game did not paint\n",
+                         qPrintable(desktop->name()));
+            return 1;
+        }
+        std::printf("first start-up: shown %.0f ms, painted %.0f ms\n", first.shown, first.painted);
+        return 0;
+    }
     startOnce(*desktop, game, {}); // a first start of each fills the file cache
     startOnce(*desktop, floor, native);
     std::vector<double> gameShown, floorShown, gamePainted, floorPainted;
