@@ -133,6 +133,9 @@ remove_cgroup() {
 start_user_manager() {
     local units="$XDG_CONFIG_HOME/systemd/user"
     mkdir -p "$units"
+    # A unit that does not end when asked is killed after 10 s, not a session's 90: well
+    # within the time that the stop gives the manager.
+    printf '[Manager]\nDefaultTimeoutStopSec=10s\n' >"$XDG_CONFIG_HOME/systemd/user.conf"
     cat >"$units/zurbaty-test-session.target" <<UNIT
 [Unit]
 Description=The test session of GNOME Shell
@@ -167,6 +170,30 @@ launch_shell() {
     record_pid gnome-shell "$(systemctl --user show --property=MainPID --value org.gnome.Shell.zurbaty-test.service)"
 }
 
+# The user manager stops its units (the desktop portal's among them) before it exits: it has
+# 30 s for that, as at a session's end, before stop_process makes it go. Once it has exited it
+# may stay a zombie for seconds, until PID 1 reaps it.
+stop_user_manager() {
+    local pid started stat
+    [ -f "$state/user-manager.pid" ] || return 0
+    read -r pid started <"$state/user-manager.pid"
+    [ "$(start_time "$pid")" = "$started" ] || return 0
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 300); do
+        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 0
+        set -- ${stat##*) }
+        [ "$1" != Z ] && [ "${20}" = "$started" ] || return 0
+        sleep 0.1
+    done
+}
+
+# Everything the desktop started; the user manager's units stopped by it.
+stop_desktop() {
+    stop_processes gnome-shell at-spi-bus
+    stop_user_manager
+    stop_processes "${processes[@]}"
+}
+
 # What each of the shell's threads waits in: for a start that hangs.
 shell_threads() {
     local task
@@ -185,7 +212,7 @@ shell_eval() {
 case $command in
 start)
     build=${3:?$usage}
-    stop_processes "${processes[@]}" # what a killed run left, before its cgroup can go
+    stop_desktop # what a killed run left, before its cgroup can go
     verify_nothing_left || true
     remove_cgroup
     fresh_state "${processes[@]}"
@@ -238,7 +265,7 @@ start)
     echo "gnome up: $(gnome-shell --version), with $(tr '\n' ' ' <"$state/environment")"
     ;;
 stop)
-    stop_processes "${processes[@]}"
+    stop_desktop
     left=0
     verify_nothing_left || left=1
     remove_cgroup
