@@ -8,7 +8,7 @@ QUICK_TEST_PACKAGES=(appstream desktop-file-utils)
 TEST_PACKAGES=("${QUICK_TEST_PACKAGES[@]}" clang libclang-rt-dev valgrind
     xserver-xorg-core xserver-xorg-video-dummy x11-xkb-utils x11-utils openbox wmctrl
     pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
-    libx11-dev libxtst-dev lintian dpkg-dev file
+    libx11-dev libxtst-dev libsm-dev lintian dpkg-dev file
     sway grim xwayland x11-xserver-utils qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev pkg-config
     xvfb orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core gsettings-desktop-schemas
     dconf-gsettings-backend libglib2.0-bin dbus-bin locales

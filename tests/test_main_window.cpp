@@ -522,6 +522,42 @@ private slots:
         QVERIFY(!fmMain->isVisible());
     }
 
+    // Asked to end while a window or box is open (a session's end asks so too), the program
+    // ends: the application's run returns 0 and every window is gone from the screen.
+    void programEndsWhateverIsOpen_data()
+    {
+        addSecondaryRows({Secondary::Settings, Secondary::Rules, Secondary::About, Secondary::EndOfGameBox,
+                          Secondary::ErrorBox});
+    }
+
+    void programEndsWhateverIsOpen()
+    {
+        QFETCH(Secondary, window);
+        watcher.reset(); // the quit is to end the box
+        start();
+        QPointer<QWidget> open;
+        bool asked = false;
+        QTimer asker;
+        asker.callOnTimeout([&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (asked || !modal || !modal->isVisible())
+                return;
+            open = modal;
+            asked = true;
+            QCoreApplication::quit();
+        });
+        asker.start(5);
+        QTimer::singleShot(0, fmMain, [&] { openSecondary(window); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // the quit was refused
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(asked);
+        if (dialogOf(window))
+            QVERIFY(!dialogOf(window)->isVisible());
+        else
+            QVERIFY2(!open, "the box is still there"); // a box goes at the end of its run
+        QVERIFY(!fmMain->isVisible());
+    }
+
     void handlerErrorShowsTheBoxAndTheProgramGoesOn()
     {
         folder->remove("scorpions.mp3");

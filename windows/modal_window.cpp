@@ -225,6 +225,51 @@ bool TMessageBox::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+namespace {
+
+// Ends the program's modal window or box as its OK does; false for another window.
+bool endByOk(QWidget *open)
+{
+    if (auto *window = dynamic_cast<TModalWindow *>(open)) {
+        window->done(QDialog::Accepted);
+        return true;
+    }
+    auto *box = dynamic_cast<TMessageBox *>(open);
+    QAbstractButton *ok = box ? box->button(QMessageBox::Ok) : nullptr;
+    if (!ok)
+        return false;
+    ok->click();
+    return !box->isVisible();
+}
+
+// Sees the request to end before the application acts on it.
+class EndModalWindowsOnQuit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            QWidget *open = nullptr;
+            while ((open = QApplication::activeModalWidget()) && open->isVisible() && endByOk(open)) {
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void EndModalWindowsWhenTheProgramEnds()
+{
+    static QPointer<QObject> installed; // goes with the application
+    if (installed)
+        return;
+    installed = new EndModalWindowsOnQuit(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
+
 void BringBackModalWindow()
 {
     QWidget *modal = QApplication::activeModalWidget();

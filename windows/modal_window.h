@@ -50,6 +50,12 @@ private:
     bool m_onScreen = false; // exposed since it was shown
 };
 
+// Asked to end (QCoreApplication::quit(), the end of the desktop session), Qt closes every
+// window and gives up at one that refuses the close, as the modal windows and boxes refuse it so
+// that a close only hides them. So from then on the one that is open is ended first, as its OK
+// ends it, and the program ends whatever is open. Once for the application.
+void EndModalWindowsWhenTheProgramEnds();
+
 // The modal window that is open, if any, back with the main window when that comes back:
 // shown again if it was minimised, and given the keyboard. Qt hands a blocked window's
 // keyboard on to a modal window itself, but not to a minimised one.

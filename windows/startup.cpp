@@ -9,6 +9,7 @@
 #include "error_box.h"
 #include "help_u.h"
 #include "main_u.h"
+#include "modal_window.h"
 #include "picture_box.h"
 #include "settings_u.h"
 
@@ -100,6 +101,7 @@ void CreateForms()
     QApplication::setFont(DesignFont(WindowFontPixels));
     InstallAnnouncerAccessibility();
     InstallPictureBoxAccessibility();
+    EndModalWindowsWhenTheProgramEnds();
     AudioOutput = new TAudioOutput;
     fmMain = new TfmMain;
     new PrepareAudioAfterFirstPaint(fmMain);
