@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -54,6 +56,30 @@ QByteArray soundStreams()
                                           QStringLiteral("short"), QStringLiteral("sink-inputs")});
     pactl.waitForFinished();
     return pactl.readAllStandardOutput().trimmed();
+}
+
+// The properties of the one stream that a client plays into the sound server, as the desktop's
+// sound settings read them (GNOME's, Plasma's and pavucontrol all speak PulseAudio's protocol,
+// which PipeWire serves too); empty while there is none, or more than one.
+QHash<QString, QString> streamProperties()
+{
+    QProcess pactl;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // else "(null)" for what ASCII lacks
+    pactl.setProcessEnvironment(environment);
+    // Its text, not its JSON: pactl 16's JSON has "(null)" for every text beyond ASCII.
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server=") + soundServer(), QStringLiteral("list"),
+                                          QStringLiteral("sink-inputs")});
+    pactl.waitForFinished();
+    const QString listing = QString::fromUtf8(pactl.readAllStandardOutput());
+    if (listing.count(QLatin1String("Sink Input #")) != 1)
+        return {};
+    QHash<QString, QString> properties;
+    static const QRegularExpression property(QStringLiteral("^\\s+([\\w.-]+) = \"(.*)\"$"),
+                                             QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &match : property.globalMatch(listing))
+        properties.insert(match.captured(1), match.captured(2));
+    return properties;
 }
 
 // The CPU time this process uses over `ms` of waiting in the event loop, in clock ticks
@@ -268,6 +294,26 @@ class TestDesktop : public GuiTest {
         QVERIFY(after >= 0 && after <= IdleTicksAllowed);
     }
 
+    // The sound settings list the music as the menu lists the game, by its name and icon, and
+    // as a game's, by the stream's role; and by the stream's name, the game's own.
+    void listedAsTheGamesMusic()
+    {
+        start();
+        newGame();
+        QHash<QString, QString> properties;
+        QVERIFY2(QTest::qWaitFor([&] { return !(properties = streamProperties()).isEmpty(); }, 10000),
+                 "no stream, or more than one");
+        const auto property = [&](const char *name) { return properties.value(QLatin1String(name)); };
+        qInfo("%s: \"%s\", icon \"%s\", role \"%s\", stream \"%s\"", QTest::currentDataTag(),
+              qPrintable(property("application.name")), qPrintable(property("application.icon_name")),
+              qPrintable(property("media.role")), qPrintable(property("media.name")));
+        QCOMPARE(property("application.name"), QStringLiteral("Зурбаты"));
+        QCOMPARE(property("application.icon_name"), QStringLiteral("zurbaty"));
+        QCOMPARE(property("media.role"), QStringLiteral("game"));
+        QCOMPARE(property("media.name"), QStringLiteral("Фоновая музыка"));
+        endGame();
+    }
+
     // The sound cases, each run on every sound server and SDL driver (soundOnEachServer).
     using SoundCase = void (TestDesktop::*)();
     static const QList<std::pair<const char *, SoundCase>> &soundCases()
@@ -277,7 +323,8 @@ class TestDesktop : public GuiTest {
             {"absent, then present", &TestDesktop::absentThenPresent},
             {"restarted between games", &TestDesktop::restartedBetweenGames},
             {"restarted during a game, new game before it ends", &TestDesktop::restartedDuringAGame},
-            {"idle before and after a game", &TestDesktop::idleBeforeAndAfterAGame}};
+            {"idle before and after a game", &TestDesktop::idleBeforeAndAfterAGame},
+            {"listed as the game's music", &TestDesktop::listedAsTheGamesMusic}};
         return cases;
     }
 

@@ -192,7 +192,7 @@ private slots:
         }
         {
             // The silent decoder stands in through an output of its own, for this one game.
-            TAudioOutput silent([] {
+            TAudioOutput silent({}, [] {
                 TAudioLibrary audio = LoadAudioLibrary();
                 audio.LoadMUS = [](const char *) -> Mix_Music * { return nullptr; };
                 return audio;
@@ -233,7 +233,7 @@ private slots:
         failuresLeft = failures;
         starts = 0;
         start();
-        TAudioOutput failing([] {
+        TAudioOutput failing({}, [] {
             TAudioLibrary audio = LoadAudioLibrary();
             realStart = std::exchange(audio.InitSubSystem, [](Uint32 flags) {
                 ++starts;
@@ -265,7 +265,7 @@ private slots:
         starts = 0;
         deviceGone = removalQueued = false;
         start();
-        TAudioOutput output([] {
+        TAudioOutput output({}, [] {
             TAudioLibrary audio = LoadAudioLibrary();
             realStart = std::exchange(audio.InitSubSystem, [](Uint32 flags) {
                 ++starts;

@@ -91,18 +91,29 @@ void ChoosePlatform(int argc, char **argv, const QVersionNumber &runningQt)
         qputenv("QT_QPA_PLATFORM", "xcb;wayland"); // Wayland still, should X11 fail to start
 }
 
+namespace {
+
+const QString DesktopId = QStringLiteral("org.zurbaty.zurbaty");
+
+// As the menu entry names the game and draws its icon: the desktop's sound settings list the
+// music so.
+const TStreamNames MusicStream = {QStringLiteral("Зурбаты"), QStringLiteral("zurbaty"), DesktopId,
+                                  QStringLiteral("Фоновая музыка")};
+
+} // namespace
+
 void CreateForms()
 {
     // Before the first window: desktops tie the windows to the menu entry by these, the Wayland
     // app id and the X11 window class (its entry's StartupWMClass), whatever the executable's name.
     QCoreApplication::setApplicationName(QStringLiteral("zurbaty"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.zurbaty.zurbaty"));
+    QGuiApplication::setDesktopFileName(DesktopId);
     // The menu bar and the message boxes too: then only one font family is ever loaded.
     QApplication::setFont(DesignFont(WindowFontPixels));
     InstallAnnouncerAccessibility();
     InstallPictureBoxAccessibility();
     EndModalWindowsWhenTheProgramEnds();
-    AudioOutput = new TAudioOutput;
+    AudioOutput = new TAudioOutput(MusicStream);
     fmMain = new TfmMain;
     new PrepareAudioAfterFirstPaint(fmMain);
     RunGuarded([] { fmMain->FormCreate(); });

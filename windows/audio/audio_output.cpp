@@ -48,7 +48,8 @@ AppError audioError(const QString &text)
 
 } // namespace
 
-TAudioOutput::TAudioOutput(Loader load) : m_load(load ? std::move(load) : Loader(LoadAudioLibrary))
+TAudioOutput::TAudioOutput(TStreamNames names, Loader load)
+    : m_names(std::move(names)), m_load(load ? std::move(load) : Loader(LoadAudioLibrary))
 {
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(CloseDelayMs);
@@ -82,6 +83,34 @@ void TAudioOutput::Prepare() noexcept
     }
 }
 
+// Read when SDL's audio starts and when an output opens. SDL 2 and SDL 3 read different hints
+// (an unknown hint is kept and never read): SDL 3's stand in the names that it has, SDL 2's
+// the rest. SDL 2 gives the sound server no icon, and SDL's PulseAudio driver no role: the
+// sound libraries take those from the environment, unless the player has set it.
+void TAudioOutput::nameTheStream(const TAudioLibrary &audio) const
+{
+    const QByteArray application = m_names.application.toUtf8();
+    const QByteArray icon = m_names.icon.toUtf8();
+    const QByteArray desktopId = m_names.desktopId.toUtf8();
+    const QByteArray stream = m_names.stream.toUtf8();
+    audio.SetHint(SDL_HINT_APP_NAME, application.constData());
+    audio.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, application.constData());
+    audio.SetHint("SDL_APP_ID", desktopId.constData()); // SDL 3
+    audio.SetHint("SDL_AUDIO_DEVICE_APP_ICON_NAME", icon.constData()); // SDL 3
+    audio.SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream.constData());
+    // PipeWire's word for a game's stream, which its PulseAudio server reports as "game".
+    audio.SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Game");
+
+    const auto unlessSet = [](const char *variable, const QByteArray &value) {
+        if (!qEnvironmentVariableIsSet(variable))
+            qputenv(variable, value);
+    };
+    // libpulse's properties of the program, which the server gives its streams.
+    unlessSet("PULSE_PROP", "media.role=\"game\" application.icon_name=\"" + icon + "\" application.id=\"" + desktopId + '"');
+    // libpipewire's, over those of each stream.
+    unlessSet("PIPEWIRE_PROPS", "{ application.icon-name = \"" + icon + "\" application.id = \"" + desktopId + "\" }");
+}
+
 // SDL keeps its error text through later calls that succeed, and SDL_mixer writes its own
 // only when none is set: every call whose failure is shown runs on a cleared text, and the
 // text is read right after the failure.
@@ -92,6 +121,7 @@ bool TAudioOutput::startAudio()
     const TAudioLibrary &audio = library();
     // Otherwise SDL takes over SIGINT and SIGTERM and the program no longer ends on them.
     audio.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    nameTheStream(audio);
     audio.ClearError();
     m_started = audio.InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!m_started)

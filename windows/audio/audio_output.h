@@ -16,11 +16,20 @@ struct TAudioLibrary;
 // and the handle itself when the track is freed.
 struct TTrack;
 
+// How the desktop's sound settings list the output: the program's name and icon, the
+// program's desktop id, and the stream's own name.
+struct TStreamNames {
+    QString application;
+    QString icon;
+    QString desktopId;
+    QString stream;
+};
+
 class TAudioOutput : public QObject {
 public:
     using Loader = std::function<TAudioLibrary()>;
     // Loads SDL_mixer with `load` (the real library unless a test stands in for a call).
-    explicit TAudioOutput(Loader load = {});
+    explicit TAudioOutput(TStreamNames names = {}, Loader load = {});
     ~TAudioOutput() override;
 
     // Loads the library and starts SDL's audio, opening no output. A failure is not shown:
@@ -47,6 +56,7 @@ public:
 
 private:
     const TAudioLibrary &library();
+    void nameTheStream(const TAudioLibrary &audio) const;
     bool startAudio();
     void stopAudio();
     bool openOutput();
@@ -55,6 +65,7 @@ private:
     static void onMusicFinished();
     static void onMixed(void *, unsigned char *, int);
 
+    TStreamNames m_names;
     Loader m_load;
     std::unique_ptr<TAudioLibrary> m_library;
     QString m_error;
