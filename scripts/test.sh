@@ -41,6 +41,12 @@ cmake --build "$root/build" -j"$jobs"
 run_tests "$root/build"
 measured "$root/build"
 
+# Root reached by su or sudo has the supplementary group root, which CI's root lacks.
+if [ "$(id -u)" = 0 ]; then
+    echo "== the quick tests as root reached by su"
+    su root -s /bin/bash -c 'cd "$1" && ctest --output-on-failure -L offscreen -j"$2"' -- - "$root/build" "$jobs"
+fi
+
 if ! $once; then
     echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
     cmake -S "$root" -B "$root/build-sanitize" -DZURBATY_SANITIZE=ON -DBUILD_TESTING=ON -DZURBATY_DESKTOP_TESTS=ON

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <optional>
+#include <vector>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -38,7 +40,9 @@ int kindReading(const QString &name)
 }
 
 // Root reads a file whatever its permissions say, so a run as root takes the user "nobody"
-// for as long as this lives; the data folder is opened to other users for it.
+// for as long as this lives; the data folder is opened to other users for it. Root's
+// supplementary groups go too: `sudo` and `su` give root the group root, whose bits of the
+// folder, not the other users', would then decide.
 class AsOrdinaryUser {
 public:
     explicit AsOrdinaryUser(const QString &folder)
@@ -48,18 +52,22 @@ public:
         const passwd *nobody = getpwnam("nobody");
         QVERIFY2(nobody, "no user nobody");
         QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
-        QVERIFY(setegid(nobody->pw_gid) == 0);
+        m_groups.resize(getgroups(0, nullptr));
+        QVERIFY(getgroups(int(m_groups.size()), m_groups.data()) == int(m_groups.size()));
         m_switched = true; // from here on the destructor returns to root
+        QVERIFY(setgroups(1, &nobody->pw_gid) == 0);
+        QVERIFY(setegid(nobody->pw_gid) == 0);
         QVERIFY(seteuid(nobody->pw_uid) == 0);
     }
     ~AsOrdinaryUser()
     {
-        if (m_switched && (seteuid(0) != 0 || setegid(0) != 0))
+        if (m_switched && (seteuid(0) != 0 || setegid(0) != 0 || setgroups(m_groups.size(), m_groups.data()) != 0))
             qFatal("cannot return to root");
     }
 
 private:
     bool m_switched = false;
+    std::vector<gid_t> m_groups; // root's supplementary groups
 };
 
 } // namespace
