@@ -306,10 +306,15 @@ void TfmMain::endGame(TGameOutcome outcome)
 }
 
 // Restored from the task bar while a window it opened was open: that window comes back with it.
+// Given the keyboard while such a window blocks it, it hands the keyboard on: a desktop that
+// keeps no dialog with its main window (labwc) gives the keyboard to the window clicked, where
+// Qt's Wayland platform drops every key. Qt's X11 platform hands it on itself; Qt's Wayland
+// platform can ask the desktop for the other window's activation from Qt 6.8 on.
 void TfmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+    if ((event->type() == QEvent::WindowStateChange && !isMinimized())
+        || (event->type() == QEvent::ActivationChange && isActiveWindow()))
         BringBackModalWindow();
 }
 
