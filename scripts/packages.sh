@@ -15,8 +15,9 @@ TEST_PACKAGES=("${QUICK_TEST_PACKAGES[@]}" clang libclang-rt-dev valgrind
     gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome fonts-cantarell kwin-wayland kwin-style-breeze plasma-wayland-protocols
     qt6-gtk-platformtheme breeze-icon-theme
     systemd dbus-user-session gnome-session-common gnome-settings-daemon)
-# Qt's SVG icon engine, which Breeze's icons need, and on Debian 13 Plasma's own theme for Qt 6.
+# Qt's SVG icon engine, which Breeze's icons need; from Debian 13 on, Plasma's own theme for Qt 6
+# and labwc, which Debian 12 does not have.
 case $(. /etc/os-release && echo "$VERSION_CODENAME") in
 bookworm) TEST_PACKAGES+=(libqt6svg6) ;;
-*) TEST_PACKAGES+=(qt6-svg-plugins plasma-integration) ;;
+*) TEST_PACKAGES+=(qt6-svg-plugins plasma-integration labwc) ;;
 esac

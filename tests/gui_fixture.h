@@ -333,6 +333,18 @@ protected:
         }
     }
 
+    // Opens the window or box as a mouse player does and runs `look` while it is open; then
+    // ends it, unless the box's watcher does.
+    void lookWhileOpenedByMouse(Secondary window, const std::function<void(QWidget *)> &look)
+    {
+        watcher->onWindow = [look](QDialog *opened) {
+            look(opened);
+            opened->done(QDialog::Accepted);
+        };
+        watcher->onBox = look;
+        openSecondary(window);
+    }
+
     // Opens the window (by `open`, or by its menu item) and runs `steps` while it is the modal
     // window; then ends it, unless the steps did, and gives the main window back the focus.
     void whileModal(Secondary window, const std::function<void()> &steps, const std::function<void()> &open = {})

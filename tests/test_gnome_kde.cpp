@@ -91,34 +91,14 @@ class TestGnomeKde : public GuiTest {
         return shown;
     }
 
-    // Whether the keyboard is on the window: a Shift pressed now arrives there.
     bool hasKeyboard(QWidget *window, int milliseconds = 1000)
     {
-        KeyReleaseSeen shift(window->windowHandle(), LeftShift + 8);
-        QElapsedTimer since;
-        since.start();
-        do {
-            press(LeftShift);
-            if (QTest::qWaitFor([&] { return shift.seen; }, 300))
-                return true;
-        } while (since.elapsed() < milliseconds);
-        return false;
+        return keyboardOn(window, [this] { press(LeftShift); }, milliseconds);
     }
 
-    // Whether the keyboard stays on the window for as long as a person would notice it go: a
-    // Shift pressed every so often all that time arrives there, each within its own wait.
     bool keepsKeyboard(QWidget *window, int milliseconds)
     {
-        QElapsedTimer since;
-        since.start();
-        while (since.elapsed() < milliseconds) {
-            KeyReleaseSeen shift(window->windowHandle(), LeftShift + 8);
-            press(LeftShift);
-            if (!QTest::qWaitFor([&] { return shift.seen; }, 300))
-                return false;
-            QTest::qWait(100);
-        }
-        return true;
+        return keyboardStaysOn(window, [this] { press(LeftShift); }, milliseconds);
     }
 
     // The keyboard given to the window as a person gives it, by choosing the window.
@@ -131,18 +111,6 @@ class TestGnomeKde : public GuiTest {
                                          .arg(window->windowTitle(),
                                               QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title()
                                                                              : QStringLiteral("no window of the program"))));
-    }
-
-    // Opens the window or box as a mouse player does and runs `look` while it is open; then
-    // ends it.
-    void lookWhileOpen(Secondary window, const std::function<void(QWidget *)> &look)
-    {
-        watcher->onWindow = [look](QDialog *opened) {
-            look(opened);
-            opened->done(QDialog::Accepted);
-        };
-        watcher->onBox = look;
-        openSecondary(window);
     }
 
     void startOnTheDesktop()
@@ -333,7 +301,7 @@ private slots:
         startOnTheDesktop();
         QStringList faults;
         bool looked = false;
-        lookWhileOpen(window, [&](QWidget *opened) {
+        lookWhileOpenedByMouse(window, [&](QWidget *opened) {
             const ShownWindow shown = shownWindow(opened);
             for (int click = 1; click <= 6 && faults.isEmpty(); ++click) {
                 desktop->click(uncoveredPointOfMainWindow(shown.frame));
@@ -375,7 +343,7 @@ private slots:
             application = shownWindow(opened).application;
             applications = desktop->applications();
         };
-        lookWhileOpen(window, look);
+        lookWhileOpenedByMouse(window, look);
         QTRY_VERIFY(!applications.isEmpty());
         QCOMPARE(application, expected);
         QCOMPARE(applications, QStringList{expected});
@@ -420,7 +388,7 @@ private slots:
             }
             looked = true;
         };
-        lookWhileOpen(window, look);
+        lookWhileOpenedByMouse(window, look);
         QTRY_VERIFY(looked);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         // Through X11, KWin (5.27 and 6.3) gives the clicked main window the keyboard, and Qt
@@ -458,7 +426,7 @@ private slots:
         QVERIFY(main.canMinimise && main.canMaximise && main.canClose);
         ShownWindow shown;
         const auto look = [&](QWidget *opened) { shown = shownWindow(opened); };
-        lookWhileOpen(window, look);
+        lookWhileOpenedByMouse(window, look);
         QTRY_VERIFY(shown.found);
         QVERIFY(shown.canClose);
         // KWin's policy, whatever the window asks (5.27 and 6 alike, through X11 and natively);
@@ -504,7 +472,7 @@ private slots:
                 faults << QStringLiteral("back without the keyboard");
             looked = true;
         };
-        lookWhileOpen(window, look);
+        lookWhileOpenedByMouse(window, look);
         QTRY_VERIFY(looked);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         focus(fmMain);

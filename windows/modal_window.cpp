@@ -154,18 +154,29 @@ void minimiseTheGameWith(QWidget *window, bool onScreen, QEvent *event)
         fmMain->showMinimized();
 }
 
+// A window of one size that a desktop maximises (labwc offers maximise on every window) goes
+// back to that size: maximised, it would stand in a corner of a screen-sized empty window.
+void keepTheOneSize(QWidget *window, QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && window->isMaximized()
+        && window->minimumSize() == window->maximumSize())
+        window->showNormal();
+}
+
 } // namespace
 
 void TModalWindow::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     minimiseTheGameWith(this, m_onScreen, event);
+    keepTheOneSize(this, event);
 }
 
 void TMessageBox::changeEvent(QEvent *event)
 {
     QMessageBox::changeEvent(event);
     minimiseTheGameWith(this, m_onScreen, event);
+    keepTheOneSize(this, event);
 }
 
 void TModalWindow::keyPressEvent(QKeyEvent *event)

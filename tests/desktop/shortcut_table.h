@@ -7,6 +7,7 @@
 
 #include "../gui_fixture.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <functional>
 #include <xkbcommon/xkbcommon.h>
@@ -140,6 +141,39 @@ private:
     QWindow *m_window;
     quint32 m_keycode;
 };
+
+// Whether the keyboard is on the window: a Shift pressed now by `pressShift` arrives there,
+// tried for that long.
+inline bool keyboardOn(QWidget *window, const std::function<void()> &pressShift, int milliseconds = 1000)
+{
+    constexpr quint32 LeftShift = 42 + 8; // as an xkb keycode
+    KeyReleaseSeen shift(window->windowHandle(), LeftShift);
+    QElapsedTimer since;
+    since.start();
+    do {
+        pressShift();
+        if (QTest::qWaitFor([&] { return shift.seen; }, 300))
+            return true;
+    } while (since.elapsed() < milliseconds);
+    return false;
+}
+
+// Whether the keyboard stays on the window for as long as a person would notice it go: a
+// Shift pressed every so often all that time arrives there, each within its own wait.
+inline bool keyboardStaysOn(QWidget *window, const std::function<void()> &pressShift, int milliseconds)
+{
+    constexpr quint32 LeftShift = 42 + 8;
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < milliseconds) {
+        KeyReleaseSeen shift(window->windowHandle(), LeftShift);
+        pressShift();
+        if (!QTest::qWaitFor([&] { return shift.seen; }, 300))
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
 
 // Whether the program has seen the release of the US letter's key, so that what the key
 // was to do is done by now.

@@ -27,10 +27,11 @@ struct XsmpManager::Client {
 
 namespace {
 
-// Only programs on this machine, through the socket's folder, reach the manager.
+// Only programs on this machine, through the socket's folder, reach the manager: libICE names
+// such a program's connection "local/HOST" (1.0) or "unix/HOST" (1.1).
 Bool onlyLocal(char *hostname)
 {
-    return hostname && std::strncmp(hostname, "local/", 6) == 0;
+    return hostname && (std::strncmp(hostname, "local/", 6) == 0 || std::strncmp(hostname, "unix/", 5) == 0);
 }
 
 // libICE's and libSM's own handlers end the process on a broken connection: the broken
