@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 
@@ -261,6 +262,46 @@ private slots:
         QTRY_VERIFY(!after.isEmpty());
         QVERIFY2(!maximised, "still maximised");
         QCOMPARE(after, before);
+    }
+
+    // Closed as its title bar's close button closes it, a window is only hidden, and the
+    // game goes on.
+    void closedByTheCompositor_data() { addSecondaryRows(); }
+
+    void closedByTheCompositor()
+    {
+        QFETCH(Secondary, window);
+        startOnLabwc();
+        bool closed = false;
+        lookWhileOpenedByMouse(window, [&](QWidget *opened) {
+            QVERIFY(QTest::qWaitFor([&] { return seat.close(opened->windowTitle().toStdString()); }, 5000));
+            closed = QTest::qWaitFor([opened] { return !opened->isVisible(); }, 5000);
+        });
+        QTRY_VERIFY(!dialogOf(window)->isVisible());
+        QVERIFY2(closed, "the close did not end the window");
+        focus(fmMain);
+        pressWithControl('n');
+        QTRY_VERIFY(FigureCount > 0);
+    }
+
+    // A session's end on a Wayland desktop closes every window of the program, as their title
+    // bars' close would: with the settings open, the program's run ends.
+    void endedWhenTheDesktopClosesEveryWindow()
+    {
+        startOnLabwc();
+        watcher.reset(); // the desktop is to end the window
+        QTimer::singleShot(0, fmMain, [] { fmMain->N3->trigger(); });
+        QTimer::singleShot(0, fmMain, [this] {
+            QVERIFY(QTest::qWaitFor([] { return fmSettings->isVisible(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return seat.close(fmSettings->windowTitle().toStdString()); }, 5000));
+            QVERIFY(seat.close(fmMain->windowTitle().toStdString()));
+        });
+        QTimer wentOn; // and goes with the test, so that no later loop is ended
+        wentOn.setSingleShot(true);
+        wentOn.callOnTimeout([] { QCoreApplication::exit(1); });
+        wentOn.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!fmMain->isVisible());
     }
 
     void exitByKeyboard()

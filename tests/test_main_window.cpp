@@ -548,7 +548,10 @@ private slots:
         });
         asker.start(5);
         QTimer::singleShot(0, fmMain, [&] { openSecondary(window); });
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // the quit was refused
+        QTimer refused; // and goes with the test, so that no later loop is ended
+        refused.setSingleShot(true);
+        refused.callOnTimeout([] { QCoreApplication::exit(1); });
+        refused.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(asked);
         if (dialogOf(window))

@@ -206,6 +206,13 @@ bool WlrootsSeat::maximise(const std::string &title)
     });
 }
 
+bool WlrootsSeat::close(const std::string &title)
+{
+    return request(title, [](WlrootsSeat *, zwlr_foreign_toplevel_handle_v1 *handle) {
+        zwlr_foreign_toplevel_handle_v1_close(handle);
+    });
+}
+
 void WlrootsSeat::click(int x, int y)
 {
     if (!m_pointer)

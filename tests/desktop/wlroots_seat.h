@@ -43,6 +43,8 @@ public:
     bool activate(const std::string &title);
     bool minimise(const std::string &title);
     bool maximise(const std::string &title);
+    // As the window's title bar's close button asks it.
+    bool close(const std::string &title);
     // The left button clicked at the place of the screen, in the output's pixels.
     void click(int x, int y);
     int width() const { return m_width; }
