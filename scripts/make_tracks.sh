@@ -36,25 +36,26 @@ repeat() {
     for _ in $(seq "$n"); do printf '%s ' "$@"; done
 }
 
+# The melodies are the project's own, each written for this game.
 # Matches: a slow whistled tune in A minor over a soft bass.
 render "$work/m1.wav" 84 sine $(repeat 2 \
-    E5/2 A5/2 C6/1 B5/1 A5/4 E5/2 G5/2 F5/1 E5/1 D5/4 \
-    D5/2 F5/2 A5/1 G5/1 F5/4 E5/2 C5/2 D5/2 E5/4 R/2) \
-    E5/2 A5/2 C6/1 B5/1 A5/4 G5/2 E5/2 D5/2 A4/8
+    A5/2 C6/2 E6/1 D6/1 C6/4 B5/2 D6/2 C6/1 B5/1 G5/4 \
+    F5/2 A5/2 C6/1 B5/1 A5/4 G5/2 B5/2 C6/2 A5/4 R/2) \
+    A5/2 C6/2 E6/1 D6/1 C6/4 B5/2 G5/2 B5/2 A5/8
 render "$work/m2.wav" 84 triangle $(repeat 5 A2/4 E3/4 F2/4 C3/4 D2/4 A2/4 E2/4 B2/4)
 sox -m -v 0.6 "$work/m1.wav" -v 0.35 "$work/m2.wav" "$work/matches.wav" trim 0 30 tremolo 5 20 reverb 40 fade t 0 30 2
 
 # Keys: a bright pop tune in C major, plucked, with a bouncing bass.
 render "$work/k1.wav" 126 pluck $(repeat 3 \
-    G4/1 C5/1 E5/2 D5/1 C5/1 D5/2 E5/1 G5/1 A5/2 G5/2 E5/2 \
-    F5/1 E5/1 D5/2 C5/1 D5/1 E5/2 D5/1 C5/1 A4/2 C5/4) C5/8
+    C5/1 E5/1 G5/2 F5/1 E5/1 F5/2 A5/1 G5/1 E5/2 C5/2 D5/2 \
+    E5/1 D5/1 C5/2 A4/1 C5/1 D5/2 E5/1 G5/1 F5/2 D5/4) C5/8
 render "$work/k2.wav" 126 pluck $(repeat 10 C3/1 C4/1 G2/1 G3/1 A2/1 A3/1 F2/1 F3/1)
 sox -m -v 0.7 "$work/k1.wav" -v 0.4 "$work/k2.wav" "$work/keys.wav" trim 0 30 reverb 20 fade t 0 30 2
 
 # Flags: a marching rock riff in E minor, square lead over a driving bass.
 render "$work/f1.wav" 144 square $(repeat 4 \
-    E4/1 E4/1 G4/1 E4/1 A4/2 G4/1 E4/1 D4/2 E4/2 R/2 B3/2 \
-    E4/1 E4/1 G4/1 A4/1 B4/2 D5/1 B4/1 A4/2 G4/1 A4/1 E4/4) E4/8
+    E4/1 G4/1 E4/1 D4/1 E4/2 G4/1 A4/1 B4/2 A4/2 G4/2 D4/2 \
+    B4/1 B4/1 A4/1 G4/1 A4/2 B4/1 D5/1 E5/2 D5/1 B4/1 A4/2 E4/2) E4/8
 render "$work/f2.wav" 144 sawtooth $(repeat 16 E2/1 E2/1 E3/1 E2/1 G2/1 E2/1 D2/1 D3/1)
 sox -m -v 0.25 "$work/f1.wav" -v 0.3 "$work/f2.wav" "$work/flags.wav" trim 0 28 overdrive 6 reverb 15 fade t 0 28 2
 
