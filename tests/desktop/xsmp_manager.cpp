@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A session manager speaking XSMP, after the protocol's specification ("X Session Management
-// Protocol", X Consortium) and libSM's manager side.
+// A session manager speaking XSMP, as the X Consortium's "X Session Management Protocol"
+// describes the manager's part, through libSM's manager side.
 #include "xsmp_manager.h"
 
 #include <QByteArray>
