@@ -56,7 +56,8 @@ private:
 // ends it, and the program ends whatever is open. Once for the application.
 void EndModalWindowsWhenTheProgramEnds();
 
-// The modal window that is open, if any, back with the main window when that comes back:
-// shown again if it was minimised, and given the keyboard. Qt hands a blocked window's
-// keyboard on to a modal window itself, but not to a minimised one.
+// The modal window that is open, if any, back with the main window when that comes back or
+// is given the keyboard: shown again if it was minimised, and given the keyboard. Qt's X11
+// platform hands a blocked window's keyboard on to a modal window itself, but not to a
+// minimised one; Qt's Wayland platform never does.
 void BringBackModalWindow();
