@@ -65,13 +65,13 @@ class TestLabwc : public GuiTest {
         return keyboardOn(window, [this] { press(LeftShift); }, milliseconds);
     }
 
-    // The keyboard given to the window as a person gives it, through the task bar.
+    // The keyboard given to the window as a person gives it, through the task bar: one click
+    // on its entry, once the compositor lists it.
     void focus(QWidget *window)
     {
-        const bool focused = QTest::qWaitFor([&] {
-            return seat.activate(window->windowTitle().toStdString()) && hasKeyboard(window, 500);
-        }, 10000);
-        QVERIFY2(focused, qPrintable(QStringLiteral("the keyboard is not on ") + window->windowTitle()));
+        const bool listed = QTest::qWaitFor([&] { return seat.activate(window->windowTitle().toStdString()); }, 10000);
+        QVERIFY2(listed, qPrintable(QStringLiteral("not in the task bar: ") + window->windowTitle()));
+        QVERIFY2(hasKeyboard(window, 5000), qPrintable(QStringLiteral("the keyboard is not on ") + window->windowTitle()));
     }
 
     void startOnLabwc()
@@ -226,7 +226,8 @@ private slots:
         QStringList faults;
         bool looked = false;
         lookWhileOpenedByMouse(Secondary::Settings, [&](QWidget *opened) {
-            QVERIFY(seat.minimise(opened->windowTitle().toStdString()));
+            // The compositor lists the window a moment after Qt shows it.
+            QVERIFY(QTest::qWaitFor([&] { return seat.minimise(opened->windowTitle().toStdString()); }, 5000));
             if (!QTest::qWaitFor([&] { return labwcWindow(fmMain).minimised; }, 5000))
                 faults << QStringLiteral("the main window stayed");
             QVERIFY(seat.activate(fmMain->windowTitle().toStdString()));
