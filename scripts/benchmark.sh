@@ -71,7 +71,7 @@ if $desktops; then
     first_starts "${1:-12}"
     exit 0
 fi
-bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" pulseaudio pulseaudio-utils
+bash "$root/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${PLAY_PACKAGES[@]}" pulseaudio pulseaudio-utils
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
 cmake --build "$build" --target benchmark startup_probe floor_probe -j"$(nproc)" >&2
 sound="$work/sound"
