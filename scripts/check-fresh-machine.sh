@@ -45,6 +45,7 @@ name=${release_names[$release]}
 # The lock's folder, as the new systems see it.
 shared_lock=/run/zurbaty-test-lock/$(basename "$test_lock")
 source "$root/scripts/packages.sh"
+source "$root/scripts/debian-sources.sh"
 bash "$root/scripts/install-deps.sh" "${FRESH_MACHINE_PACKAGES[@]}"
 
 work=$(mktemp -d -p /var/tmp zurbaty-fresh.XXXXXX)
@@ -147,27 +148,16 @@ mount_into() {
     echo "$1$3" >> "$mounts"
 }
 
-# The suites of the release, as one-line sources on the mirrors this machine's apt reads
-# for its own (bookworm, bookworm-updates, bookworm-security).
-debian_sources() {
-    apt-get indextargets --format '$(SITE) $(RELEASE)' 'Created-By: Packages' | sort -u |
-        awk -v release="$release" '$2 ~ /^bookworm/ { sub(/^bookworm/, release, $2); print "deb " $1 " " $2 " main" }'
-}
-
 make_system() {
     local mirror script=/usr/share/debootstrap/scripts/$release
-    mirror=$(debian_sources | awk -v release="$release" '$3 == release { print $2; exit }')
+    mirror=$(debian_sources "$release" | awk -v release="$release" '$3 == release { print $2; exit }')
     [ -n "$mirror" ] || { echo "error: this machine's apt names no mirror for $release"; return 1; }
     echo "mirror: $mirror"
     # An older debootstrap knows the release in testing only as sid, whose script serves it.
     [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
     debootstrap --variant=minbase "$release" "$system" "$mirror" "$script"
-    debian_sources > "$system/etc/apt/sources.list"
-    # The mirror serves testing's Release files past their Valid-Until date; only this test
-    # system, never a user's, takes them so.
-    if [ "$release" = forky ]; then
-        echo 'Acquire::Check-Valid-Until "false";' > "$system/etc/apt/apt.conf.d/99test-mirror"
-    fi
+    debian_sources "$release" > "$system/etc/apt/sources.list"
+    test_mirror_apt_options "$release" > "$system/etc/apt/apt.conf.d/99test-mirror"
     cp /etc/resolv.conf "$system/etc/resolv.conf"
     cp -a "$system" "$base"
 }
@@ -275,7 +265,8 @@ play_from_readme() {
 }
 
 package_and_install() {
-    in_system bash -c 'cd /root/zurbaty && bash scripts/package.sh'
+    # The tests ran above: the build skips them.
+    in_system bash -c 'cd /root/zurbaty && DEB_BUILD_OPTIONS=nocheck bash scripts/package.sh'
     in_system bash -c 'cd /root/zurbaty && DEBIAN_FRONTEND=noninteractive apt-get install -y ./build-package/zurbaty_*_"$(dpkg --print-architecture)".deb'
     if [ -n "$keep_package" ]; then
         mkdir -p "$keep_package"
