@@ -43,7 +43,7 @@ echo "a $release system with the build's and reprotest's packages: $((SECONDS - 
 # reprotest picks the CPUs of its varied build among the first $(nproc): only where those are
 # the ones this process may use.
 variations="+all,user_group.available+=reprotest-builder:reprotest-builder,domain_host.use_sudo=1"
-allowed=$(taskset -pc $$ | sed 's/.*: //')
+allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
 if [ "$allowed" != "0-$(($(nproc) - 1))" ] && [ "$(nproc)" -gt 1 ]; then
     echo "the CPU count is not varied: this process may use CPUs $allowed only"
     variations+=",-num_cpus"

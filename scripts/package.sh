@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game's source package and, from it, its Debian packages, as a maintainer's machine
 # does, into build-package/: the upstream tarball of the files git tracks or would track and
-# the source package around it, unpacked afresh and built there by dpkg-buildpackage, with the quick tests unless
-# DEB_BUILD_OPTIONS=nocheck. The clean builders' way is scripts/check-source-package.sh.
+# the source package around it, unpacked afresh and built there by dpkg-buildpackage, with
+# the quick tests unless DEB_BUILD_OPTIONS=nocheck. The clean builders' way is
+# scripts/check-source-package.sh.
 # Install it with: apt-get install ./build-package/zurbaty_1.0-1_$(dpkg --print-architecture).deb
 # Usage: scripts/package.sh [--source-only DIR]: with --source-only, the source package alone,
 # into DIR, a new or empty folder.
