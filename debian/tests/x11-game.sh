@@ -2,6 +2,19 @@
 # Sourced by the tests that play the installed game: an X server of the test's own, the game
 # started there as its menu entry starts it, and what the test sees of its windows.
 set -euo pipefail
+# The X server's abstract socket is the network namespace's: where the test may, it runs in a
+# namespace of its own (as root, or in a user namespace as the same user), so that no other X
+# server on the machine (a testbed that shares the host's network) takes its display or its
+# clients. autopkgtest's unshare runner lets only root make one.
+if [ -z "${ZURBATY_OWN_NETWORK:-}" ]; then
+    for isolation in "--net" "--user --map-current-user --net"; do
+        # shellcheck disable=SC2086 # the options are words
+        if unshare $isolation true 2>/dev/null; then
+            echo "in a network namespace of its own (unshare $isolation)"
+            ZURBATY_OWN_NETWORK=1 exec unshare $isolation "$0" "$@"
+        fi
+    done
+fi
 work=${AUTOPKGTEST_TMP:-$(mktemp -d)}
 entry=/usr/share/applications/org.zurbaty.zurbaty.desktop
 program=$(sed -n 's/^Exec=//p' "$entry")
@@ -22,9 +35,20 @@ start_x() {
     echo "X server on $DISPLAY"
 }
 
-# start_game FOLDER: the installed program, in FOLDER, its sound written to $work/music.raw.
+# The game runs as a player does, not as root: as autopkgtest's normal user when the test is
+# root for its namespace. setpriv starts it in its own place, so that its PID is the game's.
+player=()
+if [ "$(id -u)" -eq 0 ] && [ -n "${AUTOPKGTEST_NORMAL_USER:-}" ]; then
+    player=(setpriv --reuid="$AUTOPKGTEST_NORMAL_USER" --regid="$(id -g "$AUTOPKGTEST_NORMAL_USER")" --init-groups
+            env HOME="$(getent passwd "$AUTOPKGTEST_NORMAL_USER" | cut -d: -f6)" USER="$AUTOPKGTEST_NORMAL_USER")
+fi
+sound="$work/sound"
+mkdir -p "$sound"
+[ ${#player[@]} -eq 0 ] || chown "$AUTOPKGTEST_NORMAL_USER" "$sound"
+
+# start_game FOLDER: the installed program, in FOLDER, its sound written to $sound/music.raw.
 start_game() {
-    (cd "$1" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/music.raw" exec "$program") &
+    (cd "$1" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound/music.raw" exec "${player[@]}" "$program" 2>&1) &
     game=$!
 }
 
@@ -36,7 +60,12 @@ windows() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$game" --na
 wait_for() {
     local limit=$((${2:-30} * 10))
     for _ in $(seq "$limit"); do
-        kill -0 "$game" 2>/dev/null || { echo "error: the game ended while waiting for \"$1\""; exit 1; }
+        if ! kill -0 "$game" 2>/dev/null; then
+            local status=0
+            wait "$game" || status=$?
+            echo "error: the game ended, status $status, while waiting for \"$1\""
+            exit 1
+        fi
         window=$(windows "$1" | head -n 1)
         [ -z "$window" ] || { echo "shown: \"$1\""; return 0; }
         sleep 0.1
