@@ -486,11 +486,14 @@ private slots:
     {
         startOnTheDesktop();
         ShownWindow shown;
-        int titleBar = 0; // as the desktop says, or else the frame's extents that it gave Qt
+        // As the desktop says, or else the frame's extents that it gave the window: read from the
+        // window system each time they change, where QWidget::frameGeometry() keeps those of the
+        // window's last move.
+        int titleBar = 0;
         watcher->onBox = [&](QMessageBox *box) {
             static_cast<void>(QTest::qWaitFor([&] {
                 shown = shownWindow(box);
-                titleBar = std::max(shown.titleBar, box->geometry().y() - box->frameGeometry().y());
+                titleBar = std::max(shown.titleBar, box->windowHandle()->frameMargins().top());
                 return titleBar > 0;
             }, 5000)); // once the desktop has framed the window
             screenshot(QStringLiteral("end-of-game-caption"));
