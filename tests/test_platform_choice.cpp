@@ -26,7 +26,7 @@ private slots:
         QTest::addColumn<QVersionNumber>("qt");
         QTest::addColumn<QByteArray>("platforms"); // after; null: left to Qt
         const QByteArray none, xcb("xcb;wayland"), wayland("wayland-0"), display(":0");
-        const QVersionNumber qt64(6, 4, 2), qt67(6, 7, 3), qt68(6, 8, 0), qt611(6, 11, 2);
+        const QVersionNumber qt64(6, 4, 2), qt643(6, 4, 3), qt67(6, 7, 3), qt68(6, 8, 0), qt611(6, 11, 2);
         const auto row = [](const char *name, const char *desktop, const QByteArray &waylandDisplay,
                             const QByteArray &x11Display, const QByteArray &chosen, const QByteArray &argument,
                             const QVersionNumber &qt, const QByteArray &platforms) {
@@ -43,8 +43,13 @@ private slots:
         row("KDE Plasma, Qt 6.11", "KDE", wayland, display, none, none, qt611, none);
         row("KDE first, Qt 6.8", "KDE:GNOME", wayland, display, none, none, qt68, none);
         row("GNOME first, Qt 6.8", "GNOME:KDE", wayland, display, none, none, qt68, xcb);
-        row("sway", "sway", "wayland-1", display, none, none, qt64, none);
-        row("a name that holds GNOME", "GNOME-Flashback-like", wayland, display, none, none, qt64, none);
+        row("sway, Qt 6.4.2", "sway", "wayland-1", display, none, none, qt64, xcb);
+        row("labwc, Qt 6.4.2", "labwc:wlroots", wayland, display, none, none, qt64, xcb);
+        row("sway, Qt 6.4.3", "sway", "wayland-1", display, none, none, qt643, none);
+        row("labwc, Qt 6.8", "labwc:wlroots", wayland, display, none, none, qt68, none);
+        row("no desktop named, Qt 6.11", none.constData(), wayland, display, none, none, qt611, none);
+        row("sway without X11, Qt 6.4.2", "sway", "wayland-1", none, none, none, qt64, none);
+        row("a name that holds GNOME", "GNOME-Flashback-like", wayland, display, none, none, qt68, none);
         row("no X11 server", "GNOME", wayland, none, none, none, qt64, none);
         row("an X11 session", "GNOME", none, display, none, none, qt64, none);
         row("the player's choice", "GNOME", wayland, display, "wayland", none, qt64, "wayland");

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -288,6 +289,10 @@ class TestWayland : public GuiTest {
 private slots:
     void initTestCase()
     {
+        // On such a Qt the game runs through the session's X11 server, here sway's Xwayland:
+        // test_xwayland runs what ships.
+        if (native() && QLibraryInfo::version() < QVersionNumber(6, 4, 3))
+            QSKIP("with Qt before 6.4.3 the game runs through X11: Qt's Wayland platform can abort it as a window hides");
         QVERIFY2(keyboard.isOpen(), "no virtual keyboard on $WAYLAND_DISPLAY");
         qInfo("platform %s", qPrintable(QGuiApplication::platformName()));
     }

@@ -64,6 +64,12 @@ Desktop desktopOf(const QByteArray &currentDesktops)
 // draws only a window's own buttons; KDE's once every supported release has Qt 6.8 or later.
 bool x11ServesBetter(Desktop desktop, const QVersionNumber &runningQt)
 {
+    // On every desktop, Qt's Wayland platform before 6.4.3 may destroy a window's frame
+    // callback twice when the window hides as a frame arrives (a dialog closed while the game
+    // draws), and libwayland aborts the program. Retired once every supported release has a
+    // later Qt (Debian 12 has 6.4.2).
+    if (runningQt < QVersionNumber(6, 4, 3))
+        return true;
     switch (desktop) {
     case Desktop::Gnome:
         return true;
