@@ -199,6 +199,7 @@ display_file="$work/display"
 start_display() {
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null >"$logs/xvfb.log" 2>&1 &
     echo $! >> "$pids"
+    echo $! >"$work/display-server"
     renice --priority 0 -p $! >/dev/null
     ionice --class best-effort -p $!
     for _ in $(seq 50); do
@@ -224,12 +225,25 @@ windows_of() {
     return 0
 }
 
+# How the X server is now, for a failure's message: whether it runs and answers here.
+display_state() {
+    local server
+    server=$(cat "$work/display-server")
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "its X server (process $server) has ended"
+    elif DISPLAY=$display timeout 5 xwininfo -root >/dev/null 2>&1; then
+        echo "its X server on $display answers here"
+    else
+        echo "its X server (process $server) runs but does not answer on $display"
+    fi
+}
+
 # wait_for_window PID PROGRAM LIMIT: within LIMIT seconds the process PID, running PROGRAM
 # (its path as this machine sees it), shows its own window "Зурбаты", whose id is then in $window.
 wait_for_window() {
     local pid=$1 program=$2 limit=$3 waited=0 running
     until window=$(windows_of "$pid" | head -n 1); [ -n "$window" ]; do
-        kill -0 "$pid" 2>/dev/null || { echo "error: the program ended before its window appeared"; return 1; }
+        kill -0 "$pid" 2>/dev/null || { echo "error: the program ended before its window appeared; $(display_state)"; return 1; }
         [ $waited -lt "$limit" ] || { echo "error: no window \"$title\" of process $pid after $limit s"; return 1; }
         sleep 1
         waited=$((waited + 1))
